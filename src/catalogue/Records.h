@@ -1,0 +1,83 @@
+// Layouts of the two fixed-length record files of the catalogue, exactly as they lie on disk:
+// little-endian numbers, single-byte (Windows-1252) text padded with spaces, no header.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+static_assert(std::endian::native == std::endian::little,
+              "catalogue records are read straight from little-endian files");
+
+namespace lw {
+
+// Money as stored: a signed 64-bit count of ten-thousandths.
+struct Currency {
+    std::int64_t raw = 0;
+    static Currency FromDouble(double amount);
+    double ToDouble() const { return static_cast<double>(raw) / 10000.0; }
+    friend bool operator==(Currency, Currency) = default;
+};
+
+inline constexpr int MaxPartsPerModel = 38;
+inline constexpr int SubstituteSlots = 4;
+
+#pragma pack(push, 1)
+struct ModelRecord {
+    char MdlNmbr[26];
+    std::int16_t TypeIndx;
+    std::int16_t BrandIndx;
+    char FicheRef[10];
+    std::int32_t PrtRcrdNmbr[MaxPartsPerModel];  // ends at the first 0
+};
+
+struct PartRecord {
+    char PrtNmbr[16];
+    char PrtDesc[20];
+    std::int16_t BrandIndx;
+    Currency CostPrice;
+    Currency ListPrice;
+    Currency ThirdPrice;
+    char Note[42];
+    std::int32_t SubRcrdNmbr[SubstituteSlots];  // each slot stands alone; 0 = none
+    std::int32_t Reserved[2];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ModelRecord) == 192);
+static_assert(sizeof(PartRecord) == 128);
+static_assert(offsetof(ModelRecord, PrtRcrdNmbr) == 40);
+static_assert(offsetof(PartRecord, CostPrice) == 38);
+static_assert(offsetof(PartRecord, Note) == 62);
+static_assert(offsetof(PartRecord, SubRcrdNmbr) == 104);
+
+// A blank record: text all spaces, numbers zero. What a read past the end of a file yields.
+ModelRecord BlankModel();
+PartRecord BlankPart();
+
+// A fixed-width field as stored (padding included) and trimmed of spaces on both sides.
+template <std::size_t N>
+std::string_view Untrimmed(const char (&field)[N]) {
+    return {field, N};
+}
+std::string_view TrimSpaces(std::string_view text);
+template <std::size_t N>
+std::string_view Trimmed(const char (&field)[N]) {
+    return TrimSpaces(Untrimmed(field));
+}
+
+// Stores text into a fixed-width field: cut to the width, padded with spaces.
+template <std::size_t N>
+void SetField(char (&field)[N], std::string_view text) {
+    std::size_t i = 0;
+    for (; i < N && i < text.size(); ++i) field[i] = text[i];
+    for (; i < N; ++i) field[i] = ' ';
+}
+
+// Text in the files is Windows-1252; the screen wants UTF-8. Convert only for display.
+std::string Cp1252ToUtf8(std::string_view text);
+// The reverse, for writers fed UTF-8 (CSV input); characters outside Windows-1252 become '?'.
+std::string Utf8ToCp1252(std::string_view text);
+
+}  // namespace lw

@@ -1,0 +1,76 @@
+// Catalogue access: the two record files kept open (read-only memory maps), their record
+// counts, the two shared record buffers, the key order and the two prefix searches.
+//
+// Module state is one instance for the whole program, as the catalogue is: every reader goes
+// through the same maps and the same two buffers, and a caller owns a buffer only until it
+// calls another routine that reads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/Records.h"
+
+namespace lw {
+
+// Where the files are (set by start-up) and how the catalogue talks to the user; the engine
+// knows nothing of windows, so the program plugs its message box and error reporter in here.
+struct CatalogueHooks {
+    // Title, text: a message with an OK button only.
+    std::function<void(const std::string& title, const std::string& text)> ShowMessage;
+    // Procedure name, error number, description: an unexpected failure for the error reporter.
+    std::function<void(const std::string& procName, int number, const std::string& description)>
+        ReportError;
+};
+
+void SetCataloguePaths(std::string modelsPath, std::string partsPath);
+void SetCatalogueHooks(CatalogueHooks hooks);
+
+// Opens both files unless they are open; false (after telling the user) when one is missing
+// or cannot be opened. Cheap when the catalogue is open: called before every search.
+bool OpenPartsLookupFiles();
+void CloseCatalogue();
+bool CatalogueIsOpen();
+
+// Record counts, end record included (length / record length, rounded half to even).
+std::int32_t ModelCount();
+std::int32_t PartCount();
+std::int64_t RecordCountOf(std::uint64_t fileLength, std::uint32_t recordLength);
+
+// The shared buffers, filled by every read.
+ModelRecord& CurModel();
+PartRecord& CurPart();
+
+// Reads record n (from 1) into the shared buffer. Outside 1..count (or with the catalogue
+// closed) the buffer becomes a blank record rather than anything undefined.
+void ReadModel(std::int32_t n);
+void ReadPart(std::int32_t n);
+
+// Copies record n into rec without touching the shared buffers, with the same rules as
+// ReadModel/ReadPart (blank outside 1..count, a partial last record blank-filled).
+void PeekModel(std::int32_t n, ModelRecord& rec);
+void PeekPart(std::int32_t n, PartRecord& rec);
+
+// Direct read-only views of the mapped files for whole-file passes (reverse scan, checks):
+// nullptr when closed. Record n begins at (n - 1) * record length.
+const unsigned char* ModelsData();
+const unsigned char* PartsData();
+std::uint64_t ModelsLength();
+std::uint64_t PartsLength();
+
+// The key order. Keys are trimmed, then compared character by character without regard to
+// letter case: each byte is upper-cased if it is a-z and the bytes are then compared as
+// unsigned numbers. That is the one place the order is defined; the writer sorts with it too.
+// Returns -1, 0 or 1; in prefix mode 0 means A is the beginning of B (or equal to it).
+int CompareKeys(std::string_view a, std::string_view b, bool prefixMode);
+
+// Prefix searches. Text is used as typed (untrimmed). Count is 0 when nothing matches;
+// for an empty text First and Last are left as they were and no record is read.
+void FindModels(std::string_view text, std::int32_t& Last, std::int32_t& First,
+                std::int32_t& Count);
+void FindParts(std::string_view text, std::int32_t& Last, std::int32_t& First,
+               std::int32_t& Count);
+
+}  // namespace lw

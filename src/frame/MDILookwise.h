@@ -1,0 +1,80 @@
+// The frame window: the whole start-up, the toolbar with its tip area, fitting the lookup
+// window to the screen, and the helpers other windows use to place themselves.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "lookup/LookupParent.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+namespace lw {
+
+class frmPartsLookup;
+
+class MDILookwise : public QMainWindow, public LookupParent {
+    Q_OBJECT
+public:
+    MDILookwise();
+    ~MDILookwise() override;
+
+    // The start-up sequence. False when it ended the program (the caller then exits).
+    bool Form_Load();
+
+    // Fits the lookup window to the frame (rows that fit, row height, fonts, panes).
+    void DoSizing();
+    int SlctFontSize() const;
+
+    // LookupParent
+    void ShowTip(const QString& text) override;
+    void FrameKeyHook(int KeyCode, int Shift) override;
+    QWidget* FrameWindow() override { return this; }
+
+    frmPartsLookup* PartsLookup();  // created (loaded) on first use
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    QMdiSubWindow* LookupSubWindow() const { return lookupSub_; }
+    std::array<QToolButton*, 8> cmdBarBttn{};
+    QWidget* pctTip = nullptr;
+    QLabel* lblTip = nullptr;
+    bool StartupDone = false;
+    QString FrameCaption() const { return frameCaption_; }
+
+    // What ends the program; tests replace it to observe the end instead of exiting.
+    static void SetProgramEnder(std::function<void(int)> ender);
+    static void EndProgram(int code);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildToolbar();
+    void ToolbarClick(int index);
+    void FrameResized();
+    void ScreenReminder();
+    void UpdateTitle();
+    void Terminate(const QString& message, int icon);
+    bool CheckComponent(const QString& name, const QString& messageAfterPath);
+
+    QMdiArea* mdiArea_ = nullptr;
+    QWidget* toolbarArea_ = nullptr;
+    frmPartsLookup* lookup_ = nullptr;
+    QMdiSubWindow* lookupSub_ = nullptr;
+    QString frameCaption_ = QStringLiteral("Lookwise");
+};
+
+// Places form (its size in twips as it stands) by the centring rules: no parent, a frame
+// parent, or any other parent; extraTop in twips.
+void CenterForm(QWidget* form, QWidget* parent = nullptr, short extraTop = 0);
+
+// The frame in force (null before start-up); other windows reach the tip area through it.
+MDILookwise* Frame();
+
+}  // namespace lw

@@ -1,0 +1,24 @@
+#include "frame/ProgramHooks.h"
+
+#include <QString>
+
+#include "catalogue/modLwInTl.h"
+#include "platform/Prompt.h"
+#include "shared/ErrorReporter.h"
+#include "shared/LwError.h"
+
+namespace lw {
+
+void InstallProgramHooks() {
+    CatalogueHooks hooks;
+    hooks.ShowMessage = [](const std::string& title, const std::string& text) {
+        MsgBox(QString::fromStdString(text), vbOKOnly, QString::fromStdString(title));
+    };
+    hooks.ReportError = [](const std::string& procName, int number, const std::string& description) {
+        DoErrorMessage(LwError(number, QString::fromStdString(description)),
+                       QString::fromStdString(procName));
+    };
+    SetCatalogueHooks(std::move(hooks));
+}
+
+}  // namespace lw
