@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,9 @@
 #include "shared/ModSharedItems.h"
 #include "shared/Twips.h"
 
+// The toolbar icons live in this static library's resources, which need registering.
+static void InitFrameResources() { Q_INIT_RESOURCE(frame); }
+
 namespace lw {
 
 namespace {
@@ -39,6 +43,11 @@ MDILookwise*& CurrentFrame() {
 std::function<void(int)>& Ender() {
     static std::function<void(int)> ender = [](int code) { std::exit(code); };
     return ender;
+}
+
+// Every way of ending the program (Exit, the error reporter, the lookup window) ends here.
+void InstallEnder() {
+    SetEndProgramHook([] { Ender()(0); });
 }
 
 const QString kTerminate = QStringLiteral(
@@ -100,12 +109,15 @@ MDILookwise* Frame() { return CurrentFrame(); }
 
 void MDILookwise::SetProgramEnder(std::function<void(int)> ender) {
     Ender() = ender ? std::move(ender) : [](int code) { std::exit(code); };
+    InstallEnder();
 }
 
 void MDILookwise::EndProgram(int code) { Ender()(code); }
 
 MDILookwise::MDILookwise() {
+    InitFrameResources();
     CurrentFrame() = this;
+    InstallEnder();
     setObjectName("MDILookwise");
     setWindowTitle(frameCaption_);
     resize(TwipsToPx(11880), TwipsToPx(8595));
@@ -230,6 +242,7 @@ bool MDILookwise::Form_Load() {
 
         step = 1;
         SetContextPaths(c.OprtvAppPath);
+        SharedPaths() = SharedProgramPaths{c.OprtvAppPath, c.PrgrmPath, QString()};
         SetCataloguePaths(c.ModelsPath.toStdString(), c.PartsPath.toStdString());
 
         step = 2;
@@ -278,6 +291,7 @@ bool MDILookwise::Form_Load() {
 
         step = 14;
         c.WinSysPath = ComponentsFolder() + "/";
+        SharedPaths() = SharedProgramPaths{c.OprtvAppPath, c.PrgrmPath, c.WinSysPath};
 
         step = 14.2;
         if (!CheckComponent(QStringLiteral("MSMAPI32.OCX"),
@@ -443,7 +457,9 @@ void MDILookwise::DoSizing() {
     }
     frmPartsLookup* f = PartsLookup();
     // 1-2: what the panes may take, and the window's width.
-    const short available = static_cast<short>(c.FrameHght - 1400);
+    // A 16-bit number of twips; a screen taller than that could hold is held at its limit
+    // rather than wrapped round to a negative height.
+    const short available = static_cast<short>(std::clamp(c.FrameHght - 1400, -32768, 32767));
     const double lookupWidth = c.FrameWdth - 60;
     SetTwipsLeft(f, 15);
     SetTwipsTop(f, 0);

@@ -37,6 +37,7 @@ public:
     QWidget* FrameWindow() override { return this; }
 
     frmPartsLookup* PartsLookup();  // created (loaded) on first use
+    frmPartsLookup* PartsLookupIfLoaded() const { return lookup_; }
     QMdiArea* MdiArea() const { return mdiArea_; }
     QMdiSubWindow* LookupSubWindow() const { return lookupSub_; }
     std::array<QToolButton*, 8> cmdBarBttn{};

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "shared/ErrorReporter.h"
 #include "shared/LwError.h"
+#include "mail/frmEmailer.h"
 
 namespace lw {
 
@@ -19,6 +20,10 @@ void InstallProgramHooks() {
                        QString::fromStdString(procName));
     };
     SetCatalogueHooks(std::move(hooks));
+    // Error reports go out through the user's own mail program, compose window shown.
+    SetReportMailer([](QString& sendTo, const QString& subject, const QString& text) {
+        return TakeEmailRequest(sendTo, subject, text, true, QStringList());
+    });
 }
 
 }  // namespace lw

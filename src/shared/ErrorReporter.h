@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "shared/LwError.h"
@@ -19,5 +20,19 @@ void DoErrorMessage(const LwError& error, const QString& ProcName, Step step = s
                     bool Repeated = false, bool TerminateAfter = false,
                     const QString& FileLabel = QString(), bool QuietOnly = false,
                     bool InformOnly = false, const QString& DescriptionText = QString());
+
+// How a report reaches the user's mail client. The program wires the mail hand-over in at
+// start (this layer cannot link the mail layer); with none installed a report goes nowhere.
+using MailHandOver =
+    std::function<bool(QString& sendTo, const QString& subject, const QString& text)>;
+void SetReportMailer(MailHandOver mailer);
+
+// What the reporter keeps for the life of the program; tests reset it.
+struct ErrorReporterState {
+    bool Busy = false;      // a report is under way: errors meanwhile are dropped
+    QString UserName;       // as last entered
+    QString BusinessName;
+};
+ErrorReporterState& ReporterState();
 
 }  // namespace lw

@@ -1,5 +1,7 @@
 #include "shared/LwError.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -80,7 +82,7 @@ LwError ErrorFromErrno(int err, const QString& source) {
 LwError ErrorFromFile(const QFileDevice& file, const QString& source) {
     switch (file.error()) {
         case QFileDevice::OpenError:
-            if (!file.exists()) return LwError(53, QString(), source);
+            if (!QFileInfo::exists(file.fileName())) return LwError(53, QString(), source);
             return LwError(70, QString(), source);
         case QFileDevice::PermissionsError: return LwError(70, QString(), source);
         case QFileDevice::ResourceError: return LwError(61, QString(), source);

@@ -1,0 +1,192 @@
+// Fitting the lookup window to the frame: rows that fit, row height, fonts, pane split, the
+// screen reminders with their counter file, and the key hook.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "catalogue/modLwInTl.h"
+#include "frame/MDILookwise.h"
+#include "frame/ModLookwise.h"
+#include "frame/ProgramHooks.h"
+#include "lookup/frmPartsLookup.h"
+#include "platform/SystemFolders.h"
+#include "shared/PictureBox.h"
+#include "shared/Twips.h"
+#include "support/FixtureCatalogue.h"
+#include "support/ScriptedPrompt.h"
+
+namespace {
+
+using lw::test::M;
+using lw::test::P;
+
+class DoSizingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lw::ResetStartupContext();
+        lw::CloseCatalogue();
+        lw::InstallProgramHooks();
+        lw::SetExecutableFolder(programDir.path());
+        lw::SetComponentsFolder(componentsDir.path());
+        lw::MDILookwise::SetProgramEnder([](int) {});
+        ASSERT_TRUE(lw::test::WriteFixture(programDir.path().toStdString(),
+                                           {M("A100").Parts({"P1"})}, {P("P1").Desc("PUMP")},
+                                           {"GE"}, {"Washer"}));
+        for (const char* c : {"MSMAPI32.OCX", "Keysta32.OCX"}) {
+            QFile f(componentsDir.path() + "/" + c);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        // Start with the reminders used up so start-up itself shows none.
+        WriteCounter("5\r\n");
+        lwtest::PromptScript quiet;
+        ASSERT_TRUE(frame.Form_Load());
+    }
+    void TearDown() override {
+        lw::CloseCatalogue();
+        lw::SetExecutableFolder(QString());
+        lw::MDILookwise::SetProgramEnder(nullptr);
+    }
+    void WriteCounter(const QByteArray& content) {
+        QFile f(programDir.path() + "/ScrnMsgCnt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    QByteArray Counter() {
+        QFile f(programDir.path() + "/ScrnMsgCnt");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void Fit(int widthTwips, int heightTwips) {
+        lw::Ctx().FrameWdth = widthTwips;
+        lw::Ctx().FrameHght = heightTwips;
+        frame.DoSizing();
+    }
+    // Lines of the pane's font that fit in the available height (at most 50).
+    int ExpectedRows(int frameHeight) {
+        const double h = frame.PartsLookup()->pctModels->TextHeight("HEY");
+        return std::min(50, static_cast<int>((frameHeight - 1400) / h));
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir componentsDir;
+    lw::MDILookwise frame;
+};
+
+TEST_F(DoSizingTest, RestoredFrameFitsTheRowsOfItsFont) {
+    lwtest::PromptScript script;
+    Fit(12000, 9000);
+    lw::frmPartsLookup* f = frame.PartsLookup();
+    EXPECT_EQ(f->pctModels->font().pointSize(), 8) << "800 pixels wide: 8 points";
+    EXPECT_EQ(f->RowQty, ExpectedRows(9000));
+    EXPECT_NEAR(f->LnHght, f->pctModels->TextHeight("HEY"), 1.0);
+    // The split: (width - 180) / 2.3 + 60 for models, the rest less 75 for parts.
+    const double lookupWidth = 12000 - 60;
+    const double models = (lookupWidth - 180) / 2.3 + 60;
+    EXPECT_DOUBLE_EQ(lw::TwipsWidth(f->pctModels), models);
+    EXPECT_DOUBLE_EQ(lw::TwipsWidth(f->pctParts), lookupWidth - models - 75);
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(f->pctParts), models);
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(f->txtModel), -15);
+    EXPECT_DOUBLE_EQ(lw::TwipsHeight(f->pctModels), f->LnHght / 2.5 + f->LnHght * f->RowQty);
+    EXPECT_DOUBLE_EQ(lw::TwipsTop(f->pctModels), lw::TwipsHeight(f->txtModel) + 15);
+    EXPECT_EQ(f->txtModel->font().pointSize(), 10) << "boxes take the pane size + 2";
+    EXPECT_TRUE(f->pctModels->Printed().empty()) << "the probe leaves the pane clear";
+}
+
+TEST_F(DoSizingTest, FontFollowsTheScreenWidth) {
+    struct Case {
+        int widthPx;
+        int points;
+    } cases[] = {{1600, 14}, {1920, 14}, {1599, 12}, {1152, 12}, {1024, 10}, {960, 10},
+                 {959, 8}, {641, 8}};
+    lwtest::PromptScript script;
+    for (const auto& c : cases) {
+        Fit(c.widthPx * 15, 20000);
+        EXPECT_EQ(frame.PartsLookup()->pctModels->font().pointSize(), c.points) << c.widthPx;
+    }
+    // At 640 pixels or less the font is the models pane width / 667.3: 9600 twips gives 5.
+    Fit(9600, 20000);
+    const double models = (9600 - 60 - 180) / 2.3 + 60;
+    EXPECT_EQ(frame.SlctFontSize(), static_cast<int>(models / 667.3));
+}
+
+TEST_F(DoSizingTest, VeryTallScreenTakesFiftyRows) {
+    lwtest::PromptScript script;
+    Fit(19200, 32000);
+    EXPECT_EQ(frame.PartsLookup()->RowQty, 50);
+    EXPECT_NEAR(frame.PartsLookup()->LnHght, frame.PartsLookup()->pctModels->TextHeight("HEY"), 1.0);
+    EXPECT_TRUE(script.Texts().isEmpty());
+    // Taller than a 16-bit height can say: held at the limit, never wrapped to nothing.
+    Fit(19200, 200000);
+    EXPECT_EQ(frame.PartsLookup()->RowQty, 50);
+}
+
+TEST_F(DoSizingTest, RemindersCountUpToFiveThenStop) {
+    QFile::remove(programDir.path() + "/ScrnMsgCnt");
+    const QStringList expectedTitles = {"Screen Setting Issues (1 of 5 reminders)",
+                                        "Screen Setting Issues (2 of 5 reminders)",
+                                        "Screen Setting Issues (3 of 5 reminders)",
+                                        "Screen Setting Issues (4 of 5 reminders)",
+                                        "Screen Setting Issues (Last Reminder)"};
+    for (int n = 1; n <= 6; ++n) {
+        lwtest::PromptScript script;
+        Fit(12000, 7000);
+        const int rows = frame.PartsLookup()->RowQty;
+        ASSERT_LT(rows, 38);
+        if (n <= 5) {
+            ASSERT_FALSE(script.Titles().isEmpty()) << n;
+            for (const QString& t : script.Titles()) EXPECT_EQ(t, expectedTitles[n - 1]);
+            const QString last = script.Texts().last();
+            EXPECT_TRUE(last.contains(QStringLiteral("there's space to display only %1.").arg(rows)));
+            EXPECT_TRUE(last.contains(QStringLiteral("you won't be able to see the last %1 items.").arg(38 - rows)));
+            EXPECT_TRUE(last.endsWith(" reset your Windows 'screen resolution' to a higher value."));
+            EXPECT_EQ(Counter(), QByteArray::number(n) + "\r\n");
+        } else {
+            EXPECT_TRUE(script.Texts().isEmpty());
+            EXPECT_EQ(Counter(), "5\r\n") << "the file stays at 5";
+        }
+    }
+}
+
+TEST_F(DoSizingTest, CounterOfFourGivesTheLastReminder) {
+    WriteCounter("4\r\n");
+    lwtest::PromptScript script;
+    Fit(12000, 7000);
+    ASSERT_FALSE(script.Titles().isEmpty());
+    EXPECT_EQ(script.Titles().last(), "Screen Setting Issues (Last Reminder)");
+    EXPECT_EQ(Counter(), "5\r\n");
+}
+
+TEST_F(DoSizingTest, TaskbarAdviceOnlyWhenTheMaximisedFrameIsShorterThanTheScreen) {
+    WriteCounter("0\r\n");
+    lwtest::PromptScript script;
+    frame.showMaximized();
+    // A frame height well under any screen's: the taskbar is blamed first.
+    Fit(12000, 3000);
+    ASSERT_EQ(script.Texts().size(), 2);
+    EXPECT_TRUE(script.Texts()[0].startsWith("On checking for useable screen area"));
+    EXPECT_TRUE(script.Texts()[1].contains("that you either get the Windows Taskbar out of the way"));
+}
+
+TEST_F(DoSizingTest, KeyHookMinimisesOnlyOnItsOwnCode) {
+    frame.showNormal();
+    frame.FrameKeyHook(Qt::Key_Escape, 0);
+    frame.FrameKeyHook(27, 0);
+    EXPECT_FALSE(frame.isMinimized());
+    frame.FrameKeyHook(500, 0);
+    EXPECT_TRUE(frame.isMinimized());
+}
+
+TEST_F(DoSizingTest, TipAreaStaysClearOfTheExitButton) {
+    lwtest::PromptScript script;
+    Fit(6000, 20000);  // narrow: centring would put it over the buttons
+    const double exitRight = lw::TwipsLeft(frame.cmdBarBttn[7]) + lw::TwipsWidth(frame.cmdBarBttn[7]);
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(frame.pctTip), exitRight + 300);
+    Fit(30000, 20000);
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(frame.pctTip), (30000 - lw::TwipsWidth(frame.pctTip)) / 2);
+    frame.ShowTip("Hello");
+    EXPECT_EQ(frame.lblTip->text(), "Hello");
+}
+
+}  // namespace
