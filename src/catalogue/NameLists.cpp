@@ -1,0 +1,41 @@
+#include "catalogue/NameLists.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace lw {
+
+std::optional<std::vector<std::string>> LoadNameList(const std::string& path, int slotWidth,
+                                                     bool dropLast) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+
+    long lines = static_cast<long>(bytes.size() / NameLineBytes);
+    const long toRead = dropLast ? std::max(0L, lines - 1) : lines;
+
+    const std::string blank(static_cast<std::size_t>(slotWidth), ' ');
+    std::vector<std::string> names(static_cast<std::size_t>(lines) + 2, blank);
+    for (long k = 1; k <= toRead; ++k) {
+        std::string name = bytes.substr(static_cast<std::size_t>(k - 1) * NameLineBytes, NameChars);
+        name.resize(static_cast<std::size_t>(slotWidth), ' ');
+        names[static_cast<std::size_t>(k)] = std::move(name);
+    }
+    return names;
+}
+
+const std::string* NameAt(const std::vector<std::string>& names, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= names.size()) return nullptr;
+    return &names[static_cast<std::size_t>(index)];
+}
+
+std::string NameListLine(std::string_view name) {
+    std::string line(name.substr(0, NameChars));
+    line.resize(NameChars, ' ');
+    line += "\r\n";
+    return line;
+}
+
+}  // namespace lw
