@@ -21,6 +21,7 @@
 #include "LwBuildSettings.h"
 #include "catalogue/modLwInTl.h"
 #include "frame/ModLookwise.h"
+#include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
@@ -132,6 +133,8 @@ MDILookwise::MDILookwise() {
     layout->addWidget(toolbarArea_);
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
+    // Other windows open over the lookup window without taking its maximised place.
+    mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(mdiArea_, 1);
@@ -174,6 +177,43 @@ void MDILookwise::ToolbarClick(int index) {
     if (lookup_) lookup_->cmdBarBttn[index]->click();
 }
 
+QMdiSubWindow* MDILookwise::AddChild(QWidget* form) {
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(
+        form, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(form->windowTitle());
+    sub->setWindowIcon(QIcon(":/frame/icons/tips.svg"));
+    sub->adjustSize();
+    sub->setFixedSize(sub->sizeHint());
+    return sub;
+}
+
+void MDILookwise::ShowFaultCodes() {
+    // One window at a time: a second request brings the open one forward.
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        if (qobject_cast<frmFaultCodes*>(sub->widget())) {
+            mdiArea_->setActiveSubWindow(sub);
+            sub->raise();
+            return;
+        }
+    }
+    auto* form = new frmFaultCodes();
+    QMdiSubWindow* sub = AddChild(form);
+    const QRect lookupTwips(static_cast<int>(PxToTwips(lookupSub_->x())),
+                            static_cast<int>(PxToTwips(lookupSub_->y())),
+                            static_cast<int>(PxToTwips(lookupSub_->width())),
+                            static_cast<int>(PxToTwips(lookupSub_->height())));
+    const QPoint at = frmFaultCodes::PlacementFor(
+        lookupTwips, static_cast<int>(PxToTwips(sub->width())),
+        static_cast<int>(PxToTwips(sub->height())),
+        static_cast<int>(TwipsHeight(lookup_->txtModel)));
+    sub->move(TwipsToPx(at.x()), TwipsToPx(at.y()));
+    sub->show();
+    mdiArea_->setActiveSubWindow(sub);
+    sub->raise();
+}
+
 void MDILookwise::ShowTip(const QString& text) { lblTip->setText(text); }
 
 void MDILookwise::FrameKeyHook(int KeyCode, int /*Shift*/) {
@@ -185,6 +225,7 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_ = new frmPartsLookup();
         lookup_->ParentForm = this;
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
+        lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");
         connect(lookup_, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });

@@ -38,6 +38,10 @@ public:
 
     frmPartsLookup* PartsLookup();  // created (loaded) on first use
     frmPartsLookup* PartsLookupIfLoaded() const { return lookup_; }
+    // Hosts form as a fixed-size child window of the frame (closing it discards it).
+    QMdiSubWindow* AddChild(QWidget* form);
+    // Command 1: the fault-code concordance, placed over the lookup window.
+    void ShowFaultCodes();
     QMdiArea* MdiArea() const { return mdiArea_; }
     QMdiSubWindow* LookupSubWindow() const { return lookupSub_; }
     std::array<QToolButton*, 8> cmdBarBttn{};

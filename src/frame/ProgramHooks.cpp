@@ -6,7 +6,10 @@
 #include "platform/Prompt.h"
 #include "shared/ErrorReporter.h"
 #include "shared/LwError.h"
+#include "frame/MDILookwise.h"
+#include "frame/ModLookwise.h"
 #include "mail/frmEmailer.h"
+#include "shared/frmOptions.h"
 
 namespace lw {
 
@@ -20,6 +23,10 @@ void InstallProgramHooks() {
                        QString::fromStdString(procName));
     };
     SetCatalogueHooks(std::move(hooks));
+    // Dialogs of the shared layer place themselves by the frame's rules and size.
+    FramePlacementHooks().CenterForm = CenterForm;
+    FramePlacementHooks().FrameWdth = [] { return Ctx().FrameWdth; };
+    FramePlacementHooks().FrameHght = [] { return Ctx().FrameHght; };
     // Error reports go out through the user's own mail program, compose window shown.
     SetReportMailer([](QString& sendTo, const QString& subject, const QString& text) {
         return TakeEmailRequest(sendTo, subject, text, true, QStringList());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <vector>
 
 namespace lw {
 
@@ -46,7 +47,7 @@ int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
         QMessageBox::StandardButton qt;
         int answer;
     };
-    std::initializer_list<Button> buttons;
+    std::vector<Button> buttons;
     switch (ButtonsOf(style)) {
         case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
         case vbAbortRetryIgnore:

@@ -2,7 +2,9 @@
 // screen reminders with their counter file, and the key hook.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -187,6 +189,48 @@ TEST_F(DoSizingTest, TipAreaStaysClearOfTheExitButton) {
     EXPECT_DOUBLE_EQ(lw::TwipsLeft(frame.pctTip), (30000 - lw::TwipsWidth(frame.pctTip)) / 2);
     frame.ShowTip("Hello");
     EXPECT_EQ(frame.lblTip->text(), "Hello");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DoSizingTest, RestoringTheFrameFitsToTheDesignedSizeAndMaximisingToTheScreen) {
+    lwtest::PromptScript script;
+    frame.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lw::Ctx().FrameWdth, 12000);
+    EXPECT_EQ(lw::Ctx().FrameHght, 9000);
+    const int restoredRows = frame.PartsLookup()->RowQty;
+    EXPECT_EQ(restoredRows, ExpectedRows(9000));
+    frame.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lw::Ctx().FrameWdth, 12000) << "minimising leaves the sizes as they were";
+    frame.showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lw::Ctx().FrameWdth, static_cast<int>(lw::PxToTwips(frame.width())));
+    EXPECT_EQ(lw::Ctx().FrameHght, static_cast<int>(lw::PxToTwips(frame.height())));
+}
+
+TEST_F(DoSizingTest, CenterFormFollowsItsThreeRules) {
+    lw::Ctx().FrameWdth = 12000;  // a restored frame: its designed size counts, not its real one
+    lw::Ctx().FrameHght = 9000;
+    QWidget dialog;
+    dialog.resize(300, 200);  // 4500 x 3000 twips
+    lw::CenterForm(&dialog, nullptr, 150);
+    EXPECT_EQ(dialog.pos(), QPoint(lw::TwipsToPx((12000 - 4500) / 2.0),
+                                   lw::TwipsToPx((9000 - 3000) / 2.0 + 150)));
+
+    // Centred on the screen when the frame is the parent.
+    lw::CenterForm(&dialog, &frame, 150);
+    const QRect screen = frame.screen()->geometry();
+    EXPECT_EQ(dialog.pos(), QPoint((screen.width() - 300) / 2, (screen.height() - 200) / 2));
+
+    // Any other parent: centred on it, with the offset.
+    QWidget other;
+    other.setGeometry(100, 50, 600, 400);
+    lw::CenterForm(&dialog, &other, 30);
+    EXPECT_EQ(dialog.pos(), QPoint(100 + 150, 50 + 100 + 2));
 }
 
 }  // namespace
