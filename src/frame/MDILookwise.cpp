@@ -23,6 +23,7 @@
 #include "frame/ModLookwise.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
+#include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
 #include "shared/ErrorReporter.h"
@@ -226,6 +227,7 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_->ParentForm = this;
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
         lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
+        WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");
         connect(lookup_, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
@@ -310,6 +312,8 @@ bool MDILookwise::Form_Load() {
             v.BrandsPath = c.BrandsPath;
             v.TypesPath = c.TypesPath;
             v.DstrbtrPrcPath = c.DstrbtrPrcPath;
+            v.ProgramFolder = ExecutableFolder();
+            v.DevelopmentFolder = QString::fromUtf8(lwbuild::DevFolder);
         }
 
         step = 2.1;

@@ -541,7 +541,9 @@ TEST_F(Reporter, PrinterFaultWithoutProofAsksForTheTest) {
         script->answers = c.answers;
         DoErrorMessage(LwError(482), "modPrint.Go", 2, "Paper jam.");
         EXPECT_EQ(script.Titles(), c.titles);
-        if (c.titles.last() == "Lookwise") EXPECT_EQ(script->shown.back().text, conduct);
+        if (c.titles.last() == "Lookwise") {
+            EXPECT_EQ(script->shown.back().text, conduct);
+        }
         EXPECT_TRUE(mails.empty());
     }
     EXPECT_EQ(PickerTitles(), QStringList({"Printer Malfunction", "Working with Printer Fault"}));

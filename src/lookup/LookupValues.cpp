@@ -1,0 +1,10 @@
+#include "lookup/LookupValues.h"
+
+namespace lw {
+
+LookupValues& LookupValuesOf() {
+    static LookupValues values;
+    return values;
+}
+
+}  // namespace lw

@@ -1,0 +1,167 @@
+// Esc, right-clicks, shortcut keys, the command buttons and the tip sheet.
+#include <QTabWidget>
+
+#include "LookupHarness.h"
+
+namespace lwtest {
+namespace {
+
+TEST_F(LookupTest, EscBacksOutOneStepAtATime) {
+    Open();
+    Type(w->txtModel, "K");
+    Key(Qt::Key_Return);
+    ClickRow(w->pctParts, 0);
+    ASSERT_TRUE(w->pctShowPart->isVisible());
+    w->cmdBarBttn[2]->click();
+    ASSERT_TRUE(w->tbsInstrctn->isVisible());
+
+    Key(Qt::Key_Escape);  // the tip sheet
+    EXPECT_FALSE(w->tbsInstrctn->isVisible());
+    EXPECT_TRUE(w->txtModel->hasFocus());
+    // Focus to the model box closed the detail box too and redrew the model's list.
+    EXPECT_FALSE(w->pctShowPart->isVisible());
+    EXPECT_EQ(RowTexts(w->pctParts, 0).value(0), "WP100");
+
+    ClickRow(w->pctParts, 2);
+    ASSERT_TRUE(w->pctShowPart->isVisible());
+    Key(Qt::Key_Escape);  // the detail box
+    EXPECT_FALSE(w->pctShowPart->isVisible());
+    EXPECT_TRUE(w->txtModel->hasFocus());
+    EXPECT_TRUE(w->pctShowModel->isVisible());
+
+    w->txtPart->setFocus();
+    Key(Qt::Key_Escape);  // from the part box to the model box
+    EXPECT_TRUE(w->txtModel->hasFocus());
+    EXPECT_TRUE(w->pctShowModel->isVisible());
+
+    Key(Qt::Key_Escape);  // the band
+    EXPECT_FALSE(w->pctShowModel->isVisible());
+    EXPECT_EQ(w->State().PrtsShowMode, "");
+    EXPECT_EQ(RowTexts(w->pctModels, 0).value(0), "KDT100");
+
+    EXPECT_FALSE(frame.window.isMinimized());
+    EXPECT_EQ(programEnded, 0);
+    Key(Qt::Key_Escape);  // nothing left: the frame goes to the taskbar
+    EXPECT_TRUE(frame.window.isMinimized());
+    EXPECT_EQ(programEnded, 0);
+}
+
+TEST_F(LookupTest, EscWithNothingOpenInTheDevelopmentFolderEndsTheProgram) {
+    lw::LookupValuesOf().DevelopmentFolder = "/home/dev/KelbProg";
+    lw::LookupValuesOf().ProgramFolder = "/home/dev/KelbProg";
+    Open();
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(programEnded, 1);
+    EXPECT_FALSE(frame.window.isMinimized());
+    // The comparison minds letter case.
+    w->txtModel->setFocus();
+    lw::LookupValuesOf().ProgramFolder = "/home/dev/kelbprog";
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(programEnded, 1);
+    EXPECT_TRUE(frame.window.isMinimized());
+}
+
+TEST_F(LookupTest, RightClickOnAPart) {
+    Open();
+    Type(w->txtModel, "K");
+    Key(Qt::Key_Return);
+    {
+        PromptScript prompts;
+        ClickRow(w->pctParts, 0, Qt::RightButton, Qt::ControlModifier);
+        EXPECT_TRUE(prompts->shown.empty());
+        ASSERT_EQ(reverse.size(), 1u);
+        EXPECT_EQ(reverse[0].first, QString("WP100").leftJustified(16));
+        EXPECT_EQ(reverse[0].second, QString("PUMP").leftJustified(20));
+    }
+    {
+        PromptScript prompts;
+        ClickRow(w->pctParts, 1, Qt::RightButton);
+        ASSERT_EQ(prompts->shown.size(), 1u);
+        EXPECT_EQ(prompts->shown[0].text,
+                  "The InventoryCheck function is only available when you operate Lookwise from "
+                  "within Tasklane.\r\n\r\n(Hint: If you wanted to invoke a ReverseLookup, do a "
+                  "Ctrl/Right-Click instead.)");
+        EXPECT_EQ(prompts->shown[0].style, lw::vbOKOnly);
+        EXPECT_EQ(reverse.size(), 1u);
+    }
+    {
+        PromptScript prompts;
+        ClickRow(w->pctParts, 7, Qt::RightButton, Qt::ControlModifier);  // an empty row
+        EXPECT_TRUE(prompts->shown.empty());
+        EXPECT_EQ(reverse.size(), 1u);
+    }
+}
+
+TEST_F(LookupTest, ShortcutKeysPressTheCommandButtons) {
+    Open();
+    std::vector<int> ran;
+    for (int i = 0; i < 7; ++i) w->Hooks.Commands[i] = [&ran, i] { ran.push_back(i); };
+    struct Case { Qt::Key key; Qt::KeyboardModifiers mods; int command; };
+    const std::vector<Case> cases = {
+        {Qt::Key_P, Qt::AltModifier, 0},
+        {Qt::Key_P, Qt::ControlModifier, 0},
+        {Qt::Key_P, Qt::ShiftModifier, -1},
+        {Qt::Key_P, Qt::ControlModifier | Qt::AltModifier, -1},
+        {Qt::Key_F, Qt::AltModifier, 1},
+        {Qt::Key_F1, Qt::NoModifier, 2},
+        {Qt::Key_F1, Qt::ShiftModifier, -1},
+        {Qt::Key_I, Qt::AltModifier, 3},
+        {Qt::Key_R, Qt::AltModifier, 4},
+        {Qt::Key_R, Qt::NoModifier, -1},
+    };
+    for (const Case& c : cases) {
+        ran.clear();
+        Key(c.key, c.mods);
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        if (c.command < 0)
+            EXPECT_TRUE(ran.empty());
+        else
+            EXPECT_EQ(ran, std::vector<int>{c.command});
+    }
+    ran.clear();
+    w->cmdBarBttn[6]->click();
+    EXPECT_EQ(ran, std::vector<int>{6});
+}
+
+TEST_F(LookupTest, F1ShowsTheTipSheetOnItsFirstTab) {
+    Open();
+    w->tbsInstrctn->setCurrentIndex(2);
+    Key(Qt::Key_F1);
+    ASSERT_TRUE(w->tbsInstrctn->isVisible());
+    EXPECT_EQ(w->tbsInstrctn->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(w->tbsInstrctn), (lw::TwipsWidth(w.get()) - 10185) / 2);
+    EXPECT_DOUBLE_EQ(lw::TwipsTop(w->tbsInstrctn),
+                     (lw::TwipsHeight(w.get()) - lw::TwipsHeight(w->txtModel) - 6405) / 2);
+    EXPECT_EQ(w->tbsInstrctn->tabText(0), "General Instructions");
+    EXPECT_EQ(w->tbsInstrctn->tabText(1), "If a model doesn't come up");
+    EXPECT_EQ(w->tbsInstrctn->tabText(2), "Interpreting Model Prefixes");
+    EXPECT_EQ(w->tbsInstrctn->tabText(3), "Other Info");
+    EXPECT_TRUE(w->lblTips[0]->text().startsWith("Amana: 596\r\nD&M: 587\r\nCaloric: 174, 960"));
+    EXPECT_TRUE(w->lblTips[5]->text().contains("GSD=Dw & GSC=Cmpctr\r\n\r\nHotpoint's are"));
+    EXPECT_TRUE(w->lblTips[2]->text().endsWith("Westinghouse: UAN, UCO, VWE"));
+    EXPECT_FALSE(w->Label2->text().isEmpty());
+    // A click in a search box puts it away.
+    QTest::mouseClick(w->txtPart, Qt::LeftButton);
+    EXPECT_FALSE(w->tbsInstrctn->isVisible());
+}
+
+TEST_F(LookupTest, MinimisingTheWindowMinimisesTheFrameInstead) {
+    Open();
+    frame.keys.clear();
+    w->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    ASSERT_FALSE(frame.keys.empty());
+    EXPECT_EQ(frame.keys.back(), std::make_pair(500, 0));
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(LookupTest, CtrlIsHeldUntilAKeyIsReleased) {
+    Open();
+    QTest::keyPress(w->txtModel, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(w->CtrlHeld());
+    QTest::keyRelease(w->txtModel, Qt::Key_Control);
+    EXPECT_FALSE(w->CtrlHeld());
+}
+
+}  // namespace
+}  // namespace lwtest
