@@ -215,7 +215,26 @@ void MDILookwise::ShowFaultCodes() {
     sub->raise();
 }
 
-void MDILookwise::ShowTip(const QString& text) { lblTip->setText(text); }
+void MDILookwise::ShowTip(const QString& text) {
+    lblTip->setText(text);
+    // A hint longer than the designed area widens it (never narrower than designed), kept
+    // centred and clear of the Exit button as the fitting places it.
+    const double needed = PxToTwips(lblTip->fontMetrics().horizontalAdvance(text)) + 240;
+    const double width = std::max(3705.0, needed);
+    if (width != TwipsWidth(pctTip)) {
+        SetTwipsWidth(pctTip, width);
+        SetTwipsWidth(lblTip, width - 180);
+        PlaceTipArea();
+    }
+}
+
+void MDILookwise::PlaceTipArea() {
+    double tipLeft = (Ctx().FrameWdth - TwipsWidth(pctTip)) / 2;
+    const short exitRight =
+        static_cast<short>(TwipsLeft(cmdBarBttn[7]) + TwipsWidth(cmdBarBttn[7]));
+    if (tipLeft < exitRight + 300) tipLeft = exitRight + 300;
+    SetTwipsLeft(pctTip, tipLeft);
+}
 
 void MDILookwise::FrameKeyHook(int KeyCode, int /*Shift*/) {
     if (KeyCode == 500) showMinimized();
@@ -257,6 +276,10 @@ bool MDILookwise::Form_Load() {
         step = 0.5;
         c.DlgBrdrHght = WindowMetricsDlgBrdrHght(this);
         move(0, 0);
+        // Without a window manager a maximise request is not carried out: take the screen's
+        // working area ourselves first, so the frame fills it either way.
+        if (const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen())
+            setGeometry(scr->availableGeometry());
         showMaximized();
         QCoreApplication::processEvents();
         c.FrameWdth = static_cast<int>(std::lround(PxToTwips(width())));
@@ -531,11 +554,7 @@ void MDILookwise::DoSizing() {
                                          TwipsWidth(f->pctShowWhere[1]) - 30);
 
     // 6: the tip area stays centred but clear of the Exit button.
-    double tipLeft = (c.FrameWdth - TwipsWidth(pctTip)) / 2;
-    const short exitRight =
-        static_cast<short>(TwipsLeft(cmdBarBttn[7]) + TwipsWidth(cmdBarBttn[7]));
-    if (tipLeft < exitRight + 300) tipLeft = exitRight + 300;
-    SetTwipsLeft(pctTip, tipLeft);
+    PlaceTipArea();
 
     // 7-8: fonts by screen width; empty panes.
     const int s = SlctFontSize();

@@ -63,6 +63,7 @@ private:
     void BuildToolbar();
     void ToolbarClick(int index);
     void FrameResized();
+    void PlaceTipArea();
     void ScreenReminder();
     void UpdateTitle();
     void Terminate(const QString& message, int icon);

@@ -189,6 +189,13 @@ TEST_F(DoSizingTest, TipAreaStaysClearOfTheExitButton) {
     EXPECT_DOUBLE_EQ(lw::TwipsLeft(frame.pctTip), (30000 - lw::TwipsWidth(frame.pctTip)) / 2);
     frame.ShowTip("Hello");
     EXPECT_EQ(frame.lblTip->text(), "Hello");
+    EXPECT_DOUBLE_EQ(lw::TwipsWidth(frame.pctTip), 3705) << "a short hint keeps the designed width";
+    // A long hint widens the area so it is read whole, still centred.
+    const QString longTip = "To page through the parts list, just use the PgUp and/or PgDn keys";
+    frame.ShowTip(longTip);
+    EXPECT_GE(lw::TwipsToPx(lw::TwipsWidth(frame.lblTip)),
+              frame.lblTip->fontMetrics().horizontalAdvance(longTip));
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(frame.pctTip), (30000 - lw::TwipsWidth(frame.pctTip)) / 2);
 }
 
 }  // namespace

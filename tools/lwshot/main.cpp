@@ -1,0 +1,57 @@
+// lwshot FOLDER OUT.png [MODEL-TEXT]
+// Runs Lookwise's frame as if started from FOLDER, types MODEL-TEXT (default "WTW") into the
+// model box, presses Enter to list the first model's parts, clicks the third part to open
+// its detail, and writes a picture of the frame to OUT.png.
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+
+#include "frame/MDILookwise.h"
+#include "frame/ProgramHooks.h"
+#include "lookup/frmPartsLookup.h"
+#include "platform/SystemFolders.h"
+#include "shared/PictureBox.h"
+#include "shared/Twips.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: lwshot FOLDER OUT.png [MODEL-TEXT]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    const QString typed = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("WTW");
+    lw::SetExecutableFolder(folder);
+    lw::InstallProgramHooks();
+    lw::MDILookwise frame;
+    if (!frame.Form_Load()) return 1;
+    QTest::qWait(300);
+    lw::frmPartsLookup* w = frame.PartsLookup();
+    w->txtModel->setFocus();
+    QTest::keyClicks(w->txtModel, typed, Qt::NoModifier, 40);
+    QTest::keyClick(w->txtModel, Qt::Key_Return);
+    QTest::qWait(200);
+    // The first part whose make is coloured (it has a note or substitutes to show), else
+    // the third part.
+    double rowTop = w->LnHght * 2;
+    for (int row = 0; row < w->RowQty; ++row) {
+        const auto line = w->pctParts->PrintedOnLine(row * w->LnHght);
+        if (!line.empty() && line.back().color != w->pctParts->ForeColor()) {
+            rowTop = row * w->LnHght;
+            break;
+        }
+    }
+    const int y = lw::TwipsToPx(rowTop + w->LnHght / 2.0);
+    QTest::mouseClick(w->pctParts, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
+    QTest::qWait(300);
+    const QPixmap shot = frame.screen()->grabWindow(0);
+    if (!shot.save(out)) {
+        std::fprintf(stderr, "lwshot: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("%s\n", argv[2]);
+    return 0;
+}
