@@ -25,23 +25,24 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
     total_ = ModelCount();
 
     // One pass over Parts: which record numbers carry the wanted number. The model pass is
-    // then a table look-up per link.
+    // then integer comparisons against that short list.
     const std::int32_t partCount = PartCount();
-    wanted_.assign(static_cast<std::size_t>(partCount) + 1, 0);
+    wanted_.clear();
     const unsigned char* parts = PartsData();
     const std::uint64_t length = PartsLength();
+    std::uint64_t want[2];
+    std::memcpy(want, target_.data(), PartNumberWidth);
     PartRecord rec;
     for (std::int32_t n = 1; n <= partCount; ++n) {
         const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(PartRecord);
-        const unsigned char* key = nullptr;
+        std::uint64_t key[2];
         if (parts != nullptr && offset + sizeof(PartRecord) <= length) {
-            key = parts + offset;
+            std::memcpy(key, parts + offset, PartNumberWidth);
         } else {
             PeekPart(n, rec);  // the partial last record
-            key = reinterpret_cast<const unsigned char*>(rec.PrtNmbr);
+            std::memcpy(key, rec.PrtNmbr, PartNumberWidth);
         }
-        wanted_[static_cast<std::size_t>(n)] =
-            std::memcmp(key, target_.data(), PartNumberWidth) == 0 ? 1 : 0;
+        if (((key[0] ^ want[0]) | (key[1] ^ want[1])) == 0) wanted_.push_back(n);
     }
 }
 
@@ -53,27 +54,33 @@ std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
         return matches;
     }
     const std::uint64_t length = ModelsLength();
-    const std::int32_t partCount = static_cast<std::int32_t>(wanted_.size()) - 1;
-    std::int32_t links[MaxPartsPerModel];
     ModelRecord rec;
     const std::int32_t end =
         maxRecords <= 0 ? next_ - 1
                         : static_cast<std::int32_t>(std::min<std::int64_t>(
                               total_, static_cast<std::int64_t>(next_) + maxRecords - 1));
+    if (wanted_.empty()) {  // no part carries the number: no model can list it
+        next_ = end + 1;
+        return matches;
+    }
+    // A link matches when it names one of the wanted records; a link past the end of Parts
+    // names none of them, so needs no test of its own.
+    const auto scanLinks = [&](std::int32_t n, const unsigned char* links) {
+        for (int k = 0; k < MaxPartsPerModel; ++k) {
+            std::int32_t link;
+            std::memcpy(&link, links + k * sizeof(std::int32_t), sizeof link);
+            if (link == 0) break;
+            for (const std::int32_t w : wanted_)
+                if (link == w) matches.push_back(n);
+        }
+    };
     for (std::int32_t n = next_; n <= end; ++n) {
         const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord);
         if (models_ != nullptr && offset + sizeof(ModelRecord) <= length) {
-            std::memcpy(links, models_ + offset + offsetof(ModelRecord, PrtRcrdNmbr), sizeof links);
+            scanLinks(n, models_ + offset + offsetof(ModelRecord, PrtRcrdNmbr));
         } else {
             PeekModel(n, rec);
-            std::memcpy(links, rec.PrtRcrdNmbr, sizeof links);
-        }
-        for (int k = 0; k < MaxPartsPerModel; ++k) {
-            const std::int32_t link = links[k];
-            if (link == 0) break;
-            if (link >= 1 && link <= partCount && wanted_[static_cast<std::size_t>(link)] != 0) {
-                matches.push_back(n);
-            }
+            scanLinks(n, reinterpret_cast<const unsigned char*>(rec.PrtRcrdNmbr));
         }
     }
     next_ = end + 1;

@@ -38,7 +38,9 @@ public:
 
 private:
     std::string target_;
-    std::vector<std::uint8_t> wanted_;  // by Parts record number: carries the target
+    // Parts record numbers that carry the target, in order. Part numbers are unique in a
+    // well-formed catalogue, so this is one number (or none); any count works.
+    std::vector<std::int32_t> wanted_;
     const unsigned char* models_ = nullptr;
     std::int32_t total_ = 0;
     std::int32_t next_ = 1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <iostream>
 #include <type_traits>
 #include <utility>
@@ -158,20 +159,30 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer,
         return CompareKeys(text, Untrimmed(buffer.*key), true);
     };
 
+    // The first bisection also learns where the matches can begin: every probe that sorted
+    // before the text is a lower bound for the second one, and the first probe that matched
+    // an upper bound. On a sorted file the second bisection then finds the same First while
+    // reading only the records around the start of the range, which is what keeps a keystroke
+    // at a handful of page touches on a large catalogue.
     std::int32_t low = 1;
     std::int32_t high = count;
+    std::int32_t before = 1;
+    std::int32_t firstMatch = std::numeric_limits<std::int32_t>::max();
     while (high - low >= 2) {
         const std::int32_t mid = low + (high - low) / 2;
-        if (compareAt(mid) == -1) {
+        const int c = compareAt(mid);
+        if (c == -1) {
             high = mid;
         } else {
             low = mid;
+            if (c == 1) before = mid;
+            else if (firstMatch > mid) firstMatch = mid;
         }
     }
     Last = low;
 
-    low = 1;
-    high = Last;
+    low = before;
+    high = std::min(Last, firstMatch);
     while (high - low >= 2) {
         const std::int32_t mid = low + (high - low) / 2;
         if (compareAt(mid) == 1) {
