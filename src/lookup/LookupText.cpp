@@ -1,21 +1,12 @@
 #include "lookup/LookupText.h"
+#include "shared/ModSharedItems.h"
 
 #include <QLocale>
 
 namespace lw {
 
-namespace {
-QString TrimSpacesOnly(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-}  // namespace
-
 QString LastWord(QString& text) {
-    text = TrimSpacesOnly(text);
+    text = TrimBlanks(text);
     const qsizetype sp = text.lastIndexOf(QLatin1Char(' '));
     return sp < 0 ? text : text.mid(sp + 1);
 }
@@ -30,7 +21,7 @@ QString FitText(const QString& text, int width) {
     QString s = text;
     s.remove(QLatin1Char('\r'));
     s.remove(QLatin1Char('\n'));
-    s = TrimSpacesOnly(s);
+    s = TrimBlanks(s);
     if (s.size() > width) return s.left(width);
     return s.leftJustified(width, QLatin1Char(' '));
 }

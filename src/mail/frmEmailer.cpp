@@ -139,12 +139,6 @@ QString PlainLineBreaks(QString text) {
     return text;
 }
 
-QString TrimBlanks(QString s) {
-    while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    return s;
-}
-
 }  // namespace
 
 bool TakeEmailRequest(QString& SendTo, const QString& Subject, const QString& MessageText,

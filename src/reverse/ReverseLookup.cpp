@@ -17,6 +17,7 @@
 #include "reverse/frmReverseLookup.h"
 #include "shared/ErrorReporter.h"
 #include "shared/Twips.h"
+#include "shared/ModSharedItems.h"
 
 namespace lw {
 
@@ -32,13 +33,6 @@ namespace {
 const QString ProcName = QStringLiteral("frmPartsLookup.DoReverseLookup");
 const char* const LinkName = "lwReverseLookupLink";
 
-QString TrimSpaces(const QString& text) {
-    int b = 0;
-    int e = static_cast<int>(text.size());
-    while (b < e && text[b] == QLatin1Char(' ')) ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' ')) --e;
-    return text.mid(b, e - b);
-}
 
 // "###,###": group separators, and nothing at all for 0.
 QString FormatThousands(std::int64_t n) { return n == 0 ? QString() : FormatCount(n); }
@@ -103,7 +97,7 @@ public:
             form->lblInform[0]->setText(
                 QStringLiteral("Searching through ") + FormatThousands(ModelCount()) +
                 QStringLiteral(" Models, will list any that reference a ") +
-                TrimSpaces(TrgtPrtNmbr) + QStringLiteral(" ") + TrimSpaces(TrgtDesc));
+                TrimBlanks(TrgtPrtNmbr) + QStringLiteral(" ") + TrimBlanks(TrgtDesc));
             form->lblInform[1]->clear();
 
             step = 5;

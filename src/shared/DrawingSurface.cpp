@@ -1,22 +1,12 @@
 #include "shared/DrawingSurface.h"
+#include "shared/ModSharedItems.h"
 
 namespace lw {
-
-namespace {
-// Spaces only, as the classic trim does (tabs and other blanks stay).
-QString TrimSpacesOnly(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-}  // namespace
 
 void PrintField(DrawingSurface* target, const QString& text, double x, const QString& align,
                 bool whthrToEndLn, bool keepSpaces) {
     if (target == nullptr || text.isNull()) return;
-    QString s = keepSpaces ? text : TrimSpacesOnly(text);
+    QString s = keepSpaces ? text : TrimBlanks(text);
     if (s.isNull()) s = QStringLiteral("");
     const QString a = align.toLower();
     double pos = x;
@@ -28,7 +18,7 @@ void PrintField(DrawingSurface* target, const QString& text, double x, const QSt
     } else if (a == QLatin1String("d")) {
         qsizetype p = s.indexOf(QLatin1Char('.'));
         p = p < 0 ? s.size() : p + 1;  // up to and including the point
-        pos = x - target->TextWidth(TrimSpacesOnly(s.left(p)));
+        pos = x - target->TextWidth(TrimBlanks(s.left(p)));
     }
     target->SetCurrentX(pos);
     target->Print(s, whthrToEndLn);

@@ -37,11 +37,6 @@ MailHandOver& Mailer() {
     return mailer;
 }
 
-QString TrimBlanks(QString s) {
-    while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    return s;
-}
 
 // The picker's request text: the prompt, then each option after a "|".
 QString Request(const QString& prompt, const QStringList& options) {

@@ -52,7 +52,6 @@ QString RTrimBlanks(const QString& s) {
     while (n > 0 && s[n - 1] == QLatin1Char(' ')) --n;
     return s.left(n);
 }
-QString TrimBlanks(const QString& s) { return LTrimBlanks(RTrimBlanks(s)); }
 
 // Boundaries crossed between two moments, as the classic date difference counts them.
 qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -135,6 +134,8 @@ private:
 };
 
 }  // namespace
+
+QString TrimBlanks(const QString& s) { return LTrimBlanks(RTrimBlanks(s)); }
 
 // ---- Text ----------------------------------------------------------------------------------
 

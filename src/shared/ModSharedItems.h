@@ -25,6 +25,9 @@ namespace lw {
 short FieldCount(const QString& text, const QString& separator);
 // The n-th field (from 1); empty when there are fewer.
 QString NthField(const QString& text, const QString& separator, int n);
+// Blanks removed from both ends, as the classic trim does: tabs and line breaks stay.
+QString TrimBlanks(const QString& text);
+
 // The n-th comma-separated item, trimmed. Trims text in place.
 QString CmmaItm(QString& text, int n);
 // Every occurrence of find replaced; an empty find leaves the text as it is.

@@ -16,14 +16,6 @@ namespace {
 
 const QString BlankLine = QStringLiteral("\n\n");
 
-// Blanks only, as the classic trim removes them (tabs and line breaks stay).
-QString TrimBlanks(const QString& text) {
-    int from = 0;
-    int to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' ')) ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' ')) --to;
-    return text.mid(from, to - from);
-}
 
 double NumberOf(const QString& text) {
     const QString t = text.trimmed();
