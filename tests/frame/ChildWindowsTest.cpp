@@ -19,6 +19,7 @@
 #include "platform/SystemFolders.h"
 #include "shared/Twips.h"
 #include "support/FixtureCatalogue.h"
+#include "support/ProgramSandbox.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -29,29 +30,9 @@ using lw::test::P;
 class ChildWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lw::ResetStartupContext();
-        lw::CloseCatalogue();
-        lw::InstallProgramHooks();
-        lw::SetExecutableFolder(programDir.path());
-        lw::SetComponentsFolder(componentsDir.path());
-        lw::MDILookwise::SetProgramEnder([](int) {});
-        ASSERT_TRUE(lw::test::WriteFixture(programDir.path().toStdString(),
-                                           {M("A100").Parts({"P1"})}, {P("P1").Desc("PUMP")},
-                                           {"GE"}, {"Washer"}));
-        for (const char* c : {"MSMAPI32.OCX", "Keysta32.OCX", "../ScrnMsgCnt"}) {
-            QFile f(componentsDir.path() + "/" + c);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        QFile counter(programDir.path() + "/ScrnMsgCnt");
-        ASSERT_TRUE(counter.open(QIODevice::WriteOnly));
-        counter.write("5\r\n");
-        counter.close();
+        ASSERT_TRUE(lw::test::WriteFixture(sandbox.ProgramDir(), {M("A100").Parts({"P1"})},
+                                           {P("P1").Desc("PUMP")}, {"GE"}, {"Washer"}));
         ASSERT_TRUE(frame.Form_Load());
-    }
-    void TearDown() override {
-        lw::CloseCatalogue();
-        lw::SetExecutableFolder(QString());
-        lw::MDILookwise::SetProgramEnder(nullptr);
     }
     QList<QMdiSubWindow*> FaultCodeWindows() {
         QList<QMdiSubWindow*> out;
@@ -60,8 +41,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir programDir;
-    QTemporaryDir componentsDir;
+    lwtest::ProgramSandbox sandbox;
     lwtest::PromptScript script;
     lw::MDILookwise frame;
 };

@@ -18,6 +18,7 @@
 #include "shared/PictureBox.h"
 #include "shared/Twips.h"
 #include "support/FixtureCatalogue.h"
+#include "support/ProgramSandbox.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
@@ -28,36 +29,18 @@ using lw::test::P;
 class DoSizingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        lw::ResetStartupContext();
-        lw::CloseCatalogue();
-        lw::InstallProgramHooks();
-        lw::SetExecutableFolder(programDir.path());
-        lw::SetComponentsFolder(componentsDir.path());
-        lw::MDILookwise::SetProgramEnder([](int) {});
-        ASSERT_TRUE(lw::test::WriteFixture(programDir.path().toStdString(),
-                                           {M("A100").Parts({"P1"})}, {P("P1").Desc("PUMP")},
-                                           {"GE"}, {"Washer"}));
-        for (const char* c : {"MSMAPI32.OCX", "Keysta32.OCX"}) {
-            QFile f(componentsDir.path() + "/" + c);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        // Start with the reminders used up so start-up itself shows none.
-        WriteCounter("5\r\n");
+        ASSERT_TRUE(lw::test::WriteFixture(sandbox.ProgramDir(), {M("A100").Parts({"P1"})},
+                                           {P("P1").Desc("PUMP")}, {"GE"}, {"Washer"}));
         lwtest::PromptScript quiet;
         ASSERT_TRUE(frame.Form_Load());
     }
-    void TearDown() override {
-        lw::CloseCatalogue();
-        lw::SetExecutableFolder(QString());
-        lw::MDILookwise::SetProgramEnder(nullptr);
-    }
     void WriteCounter(const QByteArray& content) {
-        QFile f(programDir.path() + "/ScrnMsgCnt");
+        QFile f(sandbox.ProgramFile("ScrnMsgCnt"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }
     QByteArray Counter() {
-        QFile f(programDir.path() + "/ScrnMsgCnt");
+        QFile f(sandbox.ProgramFile("ScrnMsgCnt"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     void Fit(int widthTwips, int heightTwips) {
@@ -71,8 +54,7 @@ protected:
         return std::min(50, static_cast<int>((frameHeight - 1400) / h));
     }
 
-    QTemporaryDir programDir;
-    QTemporaryDir componentsDir;
+    lwtest::ProgramSandbox sandbox;
     lw::MDILookwise frame;
 };
 
@@ -125,7 +107,7 @@ TEST_F(DoSizingTest, VeryTallScreenTakesFiftyRows) {
 }
 
 TEST_F(DoSizingTest, RemindersCountUpToFiveThenStop) {
-    QFile::remove(programDir.path() + "/ScrnMsgCnt");
+    QFile::remove(sandbox.ProgramFile("ScrnMsgCnt"));
     const QStringList expectedTitles = {"Screen Setting Issues (1 of 5 reminders)",
                                         "Screen Setting Issues (2 of 5 reminders)",
                                         "Screen Setting Issues (3 of 5 reminders)",

@@ -37,6 +37,7 @@
 #include "shared/Twips.h"
 #include "shared/frmOptions.h"
 #include "support/FixtureCatalogue.h"
+#include "support/ProgramSandbox.h"
 #include "support/ScriptedPrompt.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -111,31 +112,13 @@ protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         lw::ReverseLookupValuesOf() = lw::ReverseLookupValues{};
-        lw::ResetStartupContext();
-        lw::CloseCatalogue();
-        lw::InstallProgramHooks();
-        lw::SetExecutableFolder(programDir.path());
-        lw::SetComponentsFolder(componentsDir.path());
-        lw::MDILookwise::SetProgramEnder([](int) {});
-        for (const char* c : {"MSMAPI32.OCX", "Keysta32.OCX"}) {
-            QFile f(componentsDir.path() + "/" + c);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        QFile counter(programDir.path() + "/ScrnMsgCnt");
-        ASSERT_TRUE(counter.open(QIODevice::WriteOnly));
-        counter.write("5\r\n");
     }
-    void TearDown() override {
-        lw::ReverseLookupValuesOf() = lw::ReverseLookupValues{};
-        lw::CloseCatalogue();
-        lw::SetExecutableFolder(QString());
-        lw::MDILookwise::SetProgramEnder(nullptr);
-    }
+    void TearDown() override { lw::ReverseLookupValuesOf() = lw::ReverseLookupValues{}; }
 
     // Writes the catalogue into the program folder, starts the frame and wires the reverse
     // lookup the way the frame does.
     void Open(const std::function<bool(const std::string&)>& write = WriteStandard) {
-        ASSERT_TRUE(write(programDir.path().toStdString()));
+        ASSERT_TRUE(write(sandbox.ProgramDir()));
         frame = std::make_unique<lw::MDILookwise>();
         ASSERT_TRUE(frame->Form_Load());
         lookup = frame->PartsLookup();
@@ -196,8 +179,7 @@ protected:
         return r->lstModels->visualItemRect(r->lstModels->item(row)).center().y();
     }
 
-    QTemporaryDir programDir;
-    QTemporaryDir componentsDir;
+    lwtest::ProgramSandbox sandbox;
     lwtest::PromptScript script;
     std::unique_ptr<lw::MDILookwise> frame;
     lw::frmPartsLookup* lookup = nullptr;
@@ -635,7 +617,7 @@ TEST_F(ReverseLookupTest, WindowListsWhatLwcatReverseListsOnTheDemoCatalogue) {
         const QString number = QString::fromStdString(lw::Cp1252ToUtf8(lw::Untrimmed(part.PrtNmbr)));
         SCOPED_TRACE(number.toStdString());
         QProcess p;
-        p.start(LW_LWCAT_PATH, {"reverse", programDir.path(), number.trimmed()});
+        p.start(LW_LWCAT_PATH, {"reverse", sandbox.Program(), number.trimmed()});
         ASSERT_TRUE(p.waitForFinished(60000));
         QStringList expected = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(expected.isEmpty());
