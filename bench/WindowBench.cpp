@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "lookup/LookupParent.h"
 #include "lookup/LookupValues.h"
 #include "lookup/frmPartsLookup.h"
+#include "reverse/ReverseLookup.h"
 #include "platform/Settings.h"
 #include "platform/SystemFolders.h"
 #include "shared/PictureBox.h"
@@ -151,6 +154,32 @@ int main(int argc, char** argv) {
               "window: every keystroke drew as many rows as match (up to 39) and repainted the "
               "pane (" + std::to_string(checked - wrongRows) + " of " + std::to_string(checked) +
                   " right, " + std::to_string(unpainted) + " without a paint)");
+
+    // The reverse lookup through its window: the results window opened in an MDI area, the
+    // scan run on its time slices with events in between, until "search complete".
+    {
+        QMdiArea area;
+        area.resize(1280, 960);
+        area.show();
+        lw::WireReverseLookup(*w, [&area](QWidget* form) {
+            QMdiSubWindow* sub = area.addSubWindow(form);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            return sub;
+        });
+        Samples scans;
+        lw::PartRecord part;
+        const std::int32_t parts = lw::PartCount() - 1;
+        for (int round = -1; round < 5; ++round) {  // -1 warms up
+            lw::PeekPart(static_cast<std::int32_t>(rng.Below(static_cast<std::uint32_t>(parts))) + 1, part);
+            const auto t0 = Clock::now();
+            w->DoReverseLookup(QString::fromLatin1(part.PrtNmbr, 16), QString::fromLatin1(part.PrtDesc, 20));
+            lw::WaitForReverseLookup(*w);
+            const auto t1 = Clock::now();
+            if (round >= 0) scans.Add(ElapsedNs(t0, t1));
+        }
+        EmitSamples("scan.window", size, scans,
+                    "Lookwise window: reverse lookup, results listed");
+    }
     w.reset();
     lw::CloseCatalogue();
     return 0;

@@ -559,6 +559,7 @@ int Report(const Args& a) {
     row("scan.floor");
     row("scan.sqlite");
     row("scan.sqliteindex");
+    row("scan.window");
     ratio("ratio Lookwise / floor  (goal <= 2x)", "scan.engine", "scan.floor");
     ratio("ratio SQLite no index / Lookwise  (goal >= 10x)", "scan.sqlite", "scan.engine");
     value("db.links.rows", "rows");

@@ -32,17 +32,24 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
     const std::uint64_t length = PartsLength();
     std::uint64_t want[2];
     std::memcpy(want, target_.data(), PartNumberWidth);
+    // Whole records straight from the map; a partial last record through the reader.
+    const std::int32_t whole =
+        parts == nullptr ? 0
+                         : static_cast<std::int32_t>(std::min<std::uint64_t>(
+                               static_cast<std::uint64_t>(partCount), length / sizeof(PartRecord)));
+    for (std::int32_t n = 1; n <= whole; ++n) {
+        const unsigned char* key = parts + static_cast<std::uint64_t>(n - 1) * sizeof(PartRecord);
+        std::uint64_t head;
+        std::memcpy(&head, key, sizeof head);
+        if (head != want[0]) continue;  // nearly every record parts company here
+        std::uint64_t tail;
+        std::memcpy(&tail, key + sizeof head, sizeof tail);
+        if (tail == want[1]) wanted_.push_back(n);
+    }
     PartRecord rec;
-    for (std::int32_t n = 1; n <= partCount; ++n) {
-        const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(PartRecord);
-        std::uint64_t key[2];
-        if (parts != nullptr && offset + sizeof(PartRecord) <= length) {
-            std::memcpy(key, parts + offset, PartNumberWidth);
-        } else {
-            PeekPart(n, rec);  // the partial last record
-            std::memcpy(key, rec.PrtNmbr, PartNumberWidth);
-        }
-        if (((key[0] ^ want[0]) | (key[1] ^ want[1])) == 0) wanted_.push_back(n);
+    for (std::int32_t n = whole + 1; n <= partCount; ++n) {
+        PeekPart(n, rec);
+        if (std::memcmp(rec.PrtNmbr, target_.data(), PartNumberWidth) == 0) wanted_.push_back(n);
     }
 }
 
@@ -66,6 +73,20 @@ std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
     // A link matches when it names one of the wanted records; a link past the end of Parts
     // names none of them, so needs no test of its own.
     const auto scanLinks = [&](std::int32_t n, const unsigned char* links) {
+        // Almost no model lists the part: first a branch-free look at all 38 slots (the
+        // compiler turns it into a few vector compares), and only a model that holds a
+        // wanted number anywhere gets the exact walk, which stops at the first empty slot.
+        bool any = false;
+        for (const std::int32_t w : wanted_) {
+            int hits = 0;
+            for (int k = 0; k < MaxPartsPerModel; ++k) {
+                std::int32_t slot;
+                std::memcpy(&slot, links + k * sizeof(std::int32_t), sizeof slot);
+                hits |= (slot == w);
+            }
+            any = any || hits != 0;
+        }
+        if (!any) return;
         for (int k = 0; k < MaxPartsPerModel; ++k) {
             std::int32_t link;
             std::memcpy(&link, links + k * sizeof(std::int32_t), sizeof link);
@@ -74,14 +95,17 @@ std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
                 if (link == w) matches.push_back(n);
         }
     };
-    for (std::int32_t n = next_; n <= end; ++n) {
-        const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord);
-        if (models_ != nullptr && offset + sizeof(ModelRecord) <= length) {
-            scanLinks(n, models_ + offset + offsetof(ModelRecord, PrtRcrdNmbr));
-        } else {
-            PeekModel(n, rec);
-            scanLinks(n, reinterpret_cast<const unsigned char*>(rec.PrtRcrdNmbr));
-        }
+    const std::int32_t whole =
+        models_ == nullptr ? 0
+                           : static_cast<std::int32_t>(std::min<std::uint64_t>(
+                                 static_cast<std::uint64_t>(total_), length / sizeof(ModelRecord)));
+    std::int32_t n = next_;
+    for (; n <= std::min(end, whole); ++n)
+        scanLinks(n, models_ + static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord) +
+                         offsetof(ModelRecord, PrtRcrdNmbr));
+    for (; n <= end; ++n) {  // a partial last record
+        PeekModel(n, rec);
+        scanLinks(n, reinterpret_cast<const unsigned char*>(rec.PrtRcrdNmbr));
     }
     next_ = end + 1;
     return matches;

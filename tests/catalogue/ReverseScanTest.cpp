@@ -115,6 +115,23 @@ TEST(ReverseScanRawTest, EndRecordIsScannedAndOutOfRangeLinksNeverMatch) {
     CloseCatalogue();
 }
 
+TEST(ReverseScanRawTest, PartInAPartialLastPartsRecordIsFound) {
+    FixtureDir dir;
+    // Parts: 1 P1, then 70 bytes of a record for P2 (1.55 records -> 2).
+    const PartRecord p1 = MakePartRecord("P1");
+    const PartRecord p2 = MakePartRecord("P2");
+    std::string parts(reinterpret_cast<const char*>(&p1), sizeof p1);
+    parts.append(reinterpret_cast<const char*>(&p2), 70);
+    ASSERT_TRUE(WriteBytes(dir.File("Parts"), parts));
+    ASSERT_TRUE(WriteModelRecords(dir.File("Models"), {MakeModelRecord("M1", 0, 0, "", {1, 2}),
+                                                       MakeModelRecord("M2", 0, 0, "", {2})}));
+    test::UseCatalogue(dir.Path());
+    ASSERT_TRUE(OpenPartsLookupFiles());
+    EXPECT_EQ(ScanAll(PadPartNumber("P2"), 1), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(ScanAll(PadPartNumber("P1"), 5), (std::vector<std::int32_t>{1}));
+    CloseCatalogue();
+}
+
 TEST(ReverseScanRawTest, ClosedCatalogueHasNothingToScan) {
     CloseCatalogue();
     ReverseScan scan(PadPartNumber("P1"));
