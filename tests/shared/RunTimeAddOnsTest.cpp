@@ -41,7 +41,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
         f.flush();  // or closing would stamp the time again
-        if (when) ASSERT_TRUE(f.setFileTime(*when, QFileDevice::FileModificationTime));
+        if (when) {
+            ASSERT_TRUE(f.setFileTime(*when, QFileDevice::FileModificationTime));
+        }
     }
     QByteArray Read(const QString& rel) const {
         QFile f(P(rel));
