@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -160,6 +161,7 @@ void frmPartsLookup::BuildControls() {
         lblShowResults[i]->setPalette(pal);
         lblShowResults[i]->setGeometry(0, 0, strip->width(), strip->height());
         lblShowResults[i]->hide();
+        lblShowResults[i]->installEventFilter(this);
         strip->installEventFilter(this);
         for (auto* child : strip->findChildren<QWidget*>()) child->installEventFilter(this);
     }
@@ -608,12 +610,14 @@ void frmPartsLookup::ShowModelsForTypedString() {
         SetCaption(QStringLiteral(
             "No matching items (HINT: check the TipSheet for ideas on how to improve your search)"));
         lblShowResults[0]->setText(QStringLiteral("No matching items"));
+        FitResultsStrip(0);
         Tip(NoMatchTip);
     } else {
         const QString text = FormatCount(Count) + QStringLiteral(" matches out of ") +
                              FormatCount(ModelCount() - 1) + QStringLiteral(" models listed");
         SetCaption(text);
         lblShowResults[0]->setText(text);
+        FitResultsStrip(0);
         Tip(QStringLiteral(
             "To see the parts listing for any model, select it either with cursor keys or with "
             "your mouse"));
@@ -650,6 +654,7 @@ void frmPartsLookup::ShowPartsForTypedString() {
                                FormatCount(PartCount() - 1);
         SetCaption(counts + QStringLiteral(" parts listed"));
         lblShowResults[1]->setText(counts + QStringLiteral(" listed"));
+        FitResultsStrip(1);
         lblShowResults[1]->show();
         Tip(QStringLiteral(
             "Hint: If wanting to view entire list, just use the PgUp and/or PgDn keys from your "
@@ -690,6 +695,7 @@ void frmPartsLookup::ShowMdlsPage(std::int32_t StrtRcrd) {
     lblShowResults[0]->setText(QStringLiteral("(Models page ") + FormatCount(page) +
                                QStringLiteral(" out of ") + FormatCount(pages) +
                                QStringLiteral(" total)"));
+    FitResultsStrip(0);
     lblShowResults[0]->show();
     Tip(QString());
     st_.MdlsShowMode = FullList;
@@ -730,6 +736,7 @@ void frmPartsLookup::ShowPrtsPage(std::int32_t StrtRcrd) {
     lblShowResults[1]->setText(QStringLiteral("(Parts Page ") + FormatCount(page) +
                                QStringLiteral(" out of ") + FormatCount(pages) +
                                QStringLiteral(" total)"));
+    FitResultsStrip(1);
     lblShowResults[1]->show();
     Tip(QString());
     st_.PrtsShowMode = FullList;
@@ -1079,7 +1086,32 @@ double frmPartsLookup::DetailRowTop() const { return TwipsTop(pctShowPart) + det
 // ---------------------------------------------------------------------------------------
 // Keys, mouse and commands
 
+// A result text longer than its strip widens the strip to the left (its right edge stays at
+// the end of the box), so the count is read whole; hidden, the strip has its designed width.
+void frmPartsLookup::FitResultsStrip(int i) {
+    static constexpr double Designed[2] = {3030, 2895};
+    QWidget* strip = pctShowWhere[i];
+    QLabel* label = lblShowResults[i];
+    QLineEdit* box = i == 0 ? txtModel : txtPart;
+    double width = Designed[i];
+    if (label->isVisibleTo(this)) {
+        const double needed = PxToTwips(label->fontMetrics().horizontalAdvance(label->text()) + 12);
+        width = std::clamp(needed, Designed[i], std::max(Designed[i], TwipsWidth(box) - 1500));
+    }
+    if (width == TwipsWidth(strip)) return;
+    const double right = TwipsLeft(strip) + TwipsWidth(strip);
+    SetTwipsGeometry(strip, right - width, TwipsTop(strip), width, TwipsHeight(strip));
+    label->setGeometry(0, 0, strip->width(), strip->height());
+}
+
 bool frmPartsLookup::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 0; i < 2; ++i) {
+        if (watched == lblShowResults[i] &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+            FitResultsStrip(i);
+            return false;
+        }
+    }
     switch (event->type()) {
     case QEvent::KeyPress: {
         if (forwardingKey_) return false;

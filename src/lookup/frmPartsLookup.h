@@ -174,6 +174,7 @@ private:
     void pctShowPart_MouseDown(Qt::MouseButton button, int shift, double y);
     void ShowTipSheet();
     void SetTextQuietly(QLineEdit* box, const QString& text);
+    void FitResultsStrip(int i);
     QString BrandName(int index, bool* ok = nullptr) const;
 
     LookupState st_;

@@ -94,7 +94,7 @@ public:
 
             // 4: what is searched.
             step = 4;
-            form->lblInform[0]->setText(
+            form->SetHeading(
                 QStringLiteral("Searching through ") + FormatThousands(ModelCount()) +
                 QStringLiteral(" Models, will list any that reference a ") +
                 TrimBlanks(TrgtPrtNmbr) + QStringLiteral(" ") + TrimBlanks(TrgtDesc));

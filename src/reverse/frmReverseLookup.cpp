@@ -58,6 +58,34 @@ ReverseLookupValues& ReverseLookupValuesOf() {
     return values;
 }
 
+void frmReverseLookup::SetHeading(const QString& text) {
+    QLabel* heading = lblInform[0];
+    // The row above the progress bar is free across the whole window, so a heading too long
+    // for its designed width may take all of it before its font gets smaller.
+    const double designed = 6855;
+    const double wholeRow = FormWidthTwips - 2 * 45 - 90;
+    QFont f = font();
+    const double designedSize = f.pointSizeF();
+    double width = designed;
+    bool fits = false;
+    for (double size = designedSize; size >= 6.5 && !fits; size -= 0.5) {
+        f.setPointSizeF(size);
+        const int advance = QFontMetrics(f).horizontalAdvance(text);
+        if (advance <= TwipsToPx(designed)) {
+            width = designed;
+            fits = true;
+        } else if (advance <= TwipsToPx(wholeRow)) {
+            width = wholeRow;
+            fits = true;
+        }
+    }
+    SetTwipsWidth(heading, width);
+    heading->setFont(f);
+    heading->setText(fits ? text
+                          : QFontMetrics(f).elidedText(text, Qt::ElideMiddle, heading->width()));
+    heading->setToolTip(fits ? QString() : text);
+}
+
 frmReverseLookup::frmReverseLookup(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmReverseLookup"));
     setWindowTitle(QStringLiteral("Reverse Lookup"));

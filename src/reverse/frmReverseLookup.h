@@ -51,6 +51,9 @@ public:
     // on behalf of lookup, whose name lists make the result lines and whose parts pane the
     // results feed. The heading must already be set.
     void StartScan(const std::string& TrgtPrtNmbr, frmPartsLookup* lookup);
+    // Shows the heading (what is searched) whole: the font steps down to 6.5 points until it
+    // fits its line; past that the middle is elided and the whole text is the tool tip.
+    void SetHeading(const QString& text);
     // Stops the scan where it is; nothing more is listed or counted.
     void StopScan();
     bool Scanning() const { return scanning_; }

@@ -96,6 +96,32 @@ TEST_F(LookupTest, ExactlyRowQtyPlusOneMatchesAreAllDrawn) {
     EXPECT_EQ(LineCount(w->pctModels), 9);
 }
 
+TEST_F(LookupTest, ResultCountIsReadWholeInItsStrip) {
+    // Enough models that the count ("123,455 matches out of 123,456 models listed") is longer
+    // than the designed strip can show.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 123456; ++i) keys.push_back("M" + std::to_string(1000000 + i));
+    ASSERT_TRUE(lw::test::WriteModelKeys(dir.Path(), keys));
+    Open(false);
+    QWidget* strip = w->pctShowWhere[0];
+    const double designedRight = lw::TwipsLeft(strip) + lw::TwipsWidth(strip);
+    const double designedWidth = lw::TwipsWidth(strip);
+    Type(w->txtModel, "m");
+    QLabel* label = w->lblShowResults[0];
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(label->text()), lw::TwipsToPx(designedWidth))
+        << "the case needs a text longer than the designed strip";
+    // The whole text fits; the strip grew leftwards and kept its right edge.
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_DOUBLE_EQ(lw::TwipsLeft(strip) + lw::TwipsWidth(strip), designedRight);
+    // Back to the hint: the designed width again.
+    w->txtModel->clear();
+    QApplication::processEvents();
+    if (!label->isVisible()) {
+        EXPECT_DOUBLE_EQ(lw::TwipsWidth(strip), designedWidth);
+    }
+}
+
 TEST_F(LookupTest, DeletingTheModelTextClearsThePane) {
     Open();
     Type(w->txtModel, "AB");

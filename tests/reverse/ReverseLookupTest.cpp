@@ -635,3 +635,28 @@ TEST_F(ReverseLookupTest, WindowListsWhatLwcatReverseListsOnTheDemoCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 16-character number with a 20-character description makes a heading longer than its
+// line at the designed font: it is shown whole, in a smaller font.
+bool WriteLongNames(const std::string& dir) {
+    return lw::test::WriteFixture(
+        dir, {M("0000"), M("A100").Brand("GE").Type("Washer").Fiche("F-1").Parts({"WE32X95535WWWWWW"})},
+        {P("00000").Desc("FILLER"), P("WE32X95535WWWWWW").Desc("GAS VALVE COIL KIT X")},
+        {"GE"}, {"Washer"});
+}
+
+TEST_F(ReverseLookupTest, LongHeadingIsShownWhole) {
+    Open(WriteLongNames);
+    ReverseLookupOf("WE32X95535WWWWWW");
+    ASSERT_NE(Results(), nullptr);
+    Wait();
+    QLabel* heading = Results()->lblInform[0];
+    const QString whole = "Searching through 3 Models, will list any that reference a "
+                          "WE32X95535WWWWWW GAS VALVE COIL KIT X";
+    EXPECT_EQ(heading->text(), whole);
+    EXPECT_LE(QFontMetrics(heading->font()).horizontalAdvance(whole), heading->width());
+}
+
+}  // namespace

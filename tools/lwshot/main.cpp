@@ -1,11 +1,13 @@
-// lwshot FOLDER OUT.png [MODEL-TEXT]
+// lwshot FOLDER OUT.png [MODEL-TEXT [reverse|faultcodes]]
 // Runs Lookwise's frame as if started from FOLDER, types MODEL-TEXT (default "WTW") into the
-// model box, presses Enter to list the first model's parts, clicks the third part to open
-// its detail, and writes a picture of the frame to OUT.png.
+// model box, presses Enter to list the first model's parts, clicks a part to open its detail,
+// and writes a picture of the screen to OUT.png. With "reverse" the part is Ctrl+right-clicked
+// instead (the reverse lookup); with "faultcodes" the fault-code window is opened on top.
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <cstdio>
 
 #include "frame/MDILookwise.h"
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
     const QString typed = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("WTW");
+    const QString extra = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     lw::SetExecutableFolder(folder);
     lw::InstallProgramHooks();
     lw::MDILookwise frame;
@@ -45,8 +48,17 @@ int main(int argc, char** argv) {
         }
     }
     const int y = lw::TwipsToPx(rowTop + w->LnHght / 2.0);
-    QTest::mouseClick(w->pctParts, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
-    QTest::qWait(300);
+    if (extra == "reverse") {
+        QTest::mouseClick(w->pctParts, Qt::RightButton, Qt::ControlModifier, QPoint(40, y));
+        QTest::qWait(1500);
+    } else {
+        QTest::mouseClick(w->pctParts, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
+        QTest::qWait(300);
+    }
+    if (extra == "faultcodes") {
+        frame.cmdBarBttn[1]->click();
+        QTest::qWait(300);
+    }
     const QPixmap shot = frame.screen()->grabWindow(0);
     if (!shot.save(out)) {
         std::fprintf(stderr, "lwshot: cannot write %s\n", argv[2]);
