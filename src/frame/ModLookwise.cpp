@@ -11,13 +11,6 @@
 
 namespace lw {
 
-StartupContext& Ctx() {
-    static StartupContext ctx;
-    return ctx;
-}
-
-void ResetStartupContext() { Ctx() = StartupContext{}; }
-
 namespace {
 QString WithSlash(QString folder) {
     if (!folder.endsWith('/')) folder += '/';

@@ -1,33 +1,13 @@
-// The start-up context: the program's folder, the full names of every data and support file,
-// the frame's size and the catalogue's date. Written by start-up, read everywhere.
+// Start-up's helpers: the operative folder, the file paths, window metrics.
 #pragma once
 
-#include <QDate>
 #include <QString>
+
+#include "shared/StartupContext.h"
 
 class QWidget;
 
 namespace lw {
-
-struct StartupContext {
-    QString OprtvAppPath;    // operative folder, always ending in "/"
-    QString PrgrmPath;       // OprtvAppPath + "Lookwise" (the program file)
-    QString ModelsPath;
-    QString PartsPath;
-    QString TypesPath;
-    QString BrandsPath;
-    QString LwUpdatePath;
-    QString DstrbtrPrcPath;
-    QString ScrnMsgCntPath;  // the screen-reminder counter file
-    QString WinSysPath;      // the components folder + "/"
-    int FrameWdth = 0;       // twips
-    int FrameHght = 0;       // twips
-    QDate DataDate;
-    short DlgBrdrHght = 0;   // twips
-};
-
-StartupContext& Ctx();
-void ResetStartupContext();
 
 // The operative folder for a program started from exeFolder (no trailing "/", "/" at the
 // root): the development folder of the build maps to its data folder; otherwise the folder

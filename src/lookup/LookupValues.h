@@ -1,7 +1,7 @@
 // Program-wide values that the lookup window reads but does not own: the start-up context
-// that the frame fills (paths, frame size) and the update values of the settings (hide
-// flags, price source, price date, whether update reminders run). One instance, reached
-// through LookupValuesOf(), so a test can reset it.
+// that the frame fills (paths, frame size) and the folders that decide what Esc does. One
+// instance, reached through LookupValuesOf(), so a test can reset it. The update values
+// (hide flags, price source, ...) are shared/UpdateValues.h.
 #pragma once
 
 #include <QString>
@@ -17,13 +17,6 @@ struct LookupValues {
     double FrameWdth = 12000;  // twips
     double FrameHght = 9000;
 
-    // Update values: read from the settings when the window loads; the About window sets them.
-    bool HideListFlag = false;
-    bool HideCostFlag = false;
-    QString PriceSourceName = QStringLiteral("None");
-    QString PriceRevisionDate;
-    bool UserUpdateBasis = false;
-
     // The folder the program was started from (set by the frame) and the development folder
     // of the build: started from there, Esc with nothing open ends the program instead of
     // minimising it. Compared exactly, letter case included.
@@ -32,6 +25,5 @@ struct LookupValues {
 };
 
 LookupValues& LookupValuesOf();
-
 
 }  // namespace lw

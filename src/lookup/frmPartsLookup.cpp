@@ -33,6 +33,7 @@
 #include "shared/LwError.h"
 #include "shared/PictureBox.h"
 #include "shared/Twips.h"
+#include "shared/UpdateValues.h"
 
 #include "lookup/LookupWindowShared.h"
 
@@ -397,9 +398,10 @@ bool frmPartsLookup::Form_Load() {
             if (!ok) throw LwError(13, QStringLiteral("Type mismatch"));
             return std::nearbyint(n) == 1;
         };
-        v.HideListFlag = flag(QStringLiteral("HideList"));
-        v.HideCostFlag = flag(QStringLiteral("HideCost"));
-        v.PriceSourceName = GetSetting(QStringLiteral("Lookwise"), QStringLiteral("Main"),
+        UpdateValues& u = UpdateValuesOf();
+        u.HideListFlag = flag(QStringLiteral("HideList"));
+        u.HideCostFlag = flag(QStringLiteral("HideCost"));
+        u.PriceSourceName = GetSetting(QStringLiteral("Lookwise"), QStringLiteral("Main"),
                                        QStringLiteral("DstrbtrPriceSource"), QStringLiteral("None"));
 
         step = 7;
@@ -501,21 +503,22 @@ void frmPartsLookup::ShowTipSheet() {
 // Update values
 
 void frmPartsLookup::SetUserUpdateBasis() {
-    LookupValues& v = LookupValuesOf();
-    v.UserUpdateBasis = Hooks.UpdateCredentialsStored ? Hooks.UpdateCredentialsStored() : false;
-    if (v.UserUpdateBasis)
+    UpdateValues& u = UpdateValuesOf();
+    u.UserUpdateBasis = Hooks.UpdateCredentialsStored ? Hooks.UpdateCredentialsStored() : false;
+    if (u.UserUpdateBasis)
         Timer1->start();
     else
         Timer1->stop();
 }
 
 void frmPartsLookup::SetPriceRevisionDate() {
-    LookupValues& v = LookupValuesOf();
-    const QFileInfo info(v.DstrbtrPrcPath);
-    if (!v.DstrbtrPrcPath.isEmpty() && info.isFile())
-        v.PriceRevisionDate = info.lastModified().date().toString(QStringLiteral("M/d/yy"));
+    const QString& path = LookupValuesOf().DstrbtrPrcPath;
+    const QFileInfo info(path);
+    UpdateValues& u = UpdateValuesOf();
+    if (!path.isEmpty() && info.isFile())
+        u.PriceRevisionDate = info.lastModified().date().toString(QStringLiteral("M/d/yy"));
     else
-        v.PriceRevisionDate = QStringLiteral("[no file present]");
+        u.PriceRevisionDate = QStringLiteral("[no file present]");
 }
 
 void frmPartsLookup::closeEvent(QCloseEvent* event) {

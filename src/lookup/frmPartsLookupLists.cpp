@@ -33,6 +33,7 @@
 #include "shared/LwError.h"
 #include "shared/PictureBox.h"
 #include "shared/Twips.h"
+#include "shared/UpdateValues.h"
 
 #include "lookup/LookupWindowShared.h"
 
@@ -56,7 +57,7 @@ void frmPartsLookup::PrintModelText(DrawingSurface* Cntrl) {
 
 void frmPartsLookup::PrintPartsText(DrawingSurface* Cntrl, bool WhthrToEndLn) {
     const PartRecord& p = CurPart();
-    const LookupValues& v = LookupValuesOf();
+    const UpdateValues& v = UpdateValuesOf();
     const QString placeholder =
         v.PriceSourceName != QLatin1String("None") ? QStringLiteral("call") : QStringLiteral("------");
     const QLocale locale;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "catalogue/modLwInTl.h"
+#include "shared/UpdateValues.h"
 #include "lookup/LookupParent.h"
 #include "lookup/LookupValues.h"
 #include "lookup/frmPartsLookup.h"
@@ -114,6 +115,7 @@ protected:
             lw::DeleteSetting("Lookwise", "Main", key);
         QApplication::clipboard()->clear();
         lw::LookupValuesOf() = lw::LookupValues{};
+        lw::ResetUpdateValues();
         auto& v = lw::LookupValuesOf();
         v.OprtvAppPath = QString::fromStdString(dir.Path());
         v.BrandsPath = QString::fromStdString(dir.File("Brands"));

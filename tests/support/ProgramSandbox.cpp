@@ -7,6 +7,7 @@
 #include "frame/ModLookwise.h"
 #include "frame/ProgramHooks.h"
 #include "platform/SystemFolders.h"
+#include "shared/UpdateValues.h"
 
 namespace lwtest {
 
@@ -19,6 +20,7 @@ void Write(const QString& path, const QByteArray& content) {
 
 ProgramSandbox::ProgramSandbox(bool quiet) {
     lw::ResetStartupContext();
+    lw::ResetUpdateValues();
     lw::CloseCatalogue();
     lw::InstallProgramHooks();
     lw::SetExecutableFolder(program_.path());
