@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,35 @@ struct Currency {
     friend bool operator==(Currency, Currency) = default;
 };
 
+// An amount as it lies in a record: eight bytes at an offset that is no multiple of eight.
+// Reading an int64 in place there is undefined behaviour, so the bytes are copied out into an
+// aligned Currency and back, never read through a pointer to the field.
+struct CurrencyField {
+    unsigned char Bytes[8];
+
+    Currency Get() const {
+        Currency c;
+        std::memcpy(&c.raw, Bytes, sizeof Bytes);
+        return c;
+    }
+    void Set(Currency c) { std::memcpy(Bytes, &c.raw, sizeof Bytes); }
+    operator Currency() const { return Get(); }  // NOLINT: reads like the amount it holds
+    CurrencyField& operator=(Currency c) {
+        Set(c);
+        return *this;
+    }
+    std::int64_t Raw() const { return Get().raw; }
+    double ToDouble() const { return Get().ToDouble(); }
+};
+static_assert(sizeof(CurrencyField) == 8 && alignof(CurrencyField) == 1);
+
 inline constexpr int MaxPartsPerModel = 38;
 inline constexpr int SubstituteSlots = 4;
 
+// Packed to the byte, yet each record object aligned to 8, so the 16- and 32-bit numbers
+// (all at even or multiple-of-four offsets) are aligned wherever a record is held.
 #pragma pack(push, 1)
-struct ModelRecord {
+struct alignas(8) ModelRecord {
     char MdlNmbr[26];
     std::int16_t TypeIndx;
     std::int16_t BrandIndx;
@@ -33,13 +58,13 @@ struct ModelRecord {
     std::int32_t PrtRcrdNmbr[MaxPartsPerModel];  // ends at the first 0
 };
 
-struct PartRecord {
+struct alignas(8) PartRecord {
     char PrtNmbr[16];
     char PrtDesc[20];
     std::int16_t BrandIndx;
-    Currency CostPrice;
-    Currency ListPrice;
-    Currency ThirdPrice;
+    CurrencyField CostPrice;
+    CurrencyField ListPrice;
+    CurrencyField ThirdPrice;
     char Note[42];
     std::int32_t SubRcrdNmbr[SubstituteSlots];  // each slot stands alone; 0 = none
     std::int32_t Reserved[2];
@@ -52,6 +77,7 @@ static_assert(offsetof(ModelRecord, PrtRcrdNmbr) == 40);
 static_assert(offsetof(PartRecord, CostPrice) == 38);
 static_assert(offsetof(PartRecord, Note) == 62);
 static_assert(offsetof(PartRecord, SubRcrdNmbr) == 104);
+static_assert(alignof(ModelRecord) == 8 && alignof(PartRecord) == 8);
 
 // A blank record: text all spaces, numbers zero. What a read past the end of a file yields.
 ModelRecord BlankModel();

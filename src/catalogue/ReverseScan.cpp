@@ -33,10 +33,14 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
     std::uint64_t want[2];
     std::memcpy(want, target_.data(), PartNumberWidth);
     // Whole records straight from the map; a partial last record through the reader.
+    // The end record holds no part, so it is never a wanted one.
+    const std::int32_t searched = partCount - 1;
     const std::int32_t whole =
         parts == nullptr ? 0
                          : static_cast<std::int32_t>(std::min<std::uint64_t>(
-                               static_cast<std::uint64_t>(partCount), length / sizeof(PartRecord)));
+                               static_cast<std::uint64_t>(std::max(searched, 0)),
+                               length / sizeof(PartRecord)));
+    CatalogueWillRead(false, 0, static_cast<std::uint64_t>(whole) * sizeof(PartRecord));
     for (std::int32_t n = 1; n <= whole; ++n) {
         const unsigned char* key = parts + static_cast<std::uint64_t>(n - 1) * sizeof(PartRecord);
         std::uint64_t head;
@@ -47,9 +51,15 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
         if (tail == want[1]) wanted_.push_back(n);
     }
     PartRecord rec;
-    for (std::int32_t n = whole + 1; n <= partCount; ++n) {
+    for (std::int32_t n = whole + 1; n <= searched; ++n) {
         PeekPart(n, rec);
         if (std::memcmp(rec.PrtNmbr, target_.data(), PartNumberWidth) == 0) wanted_.push_back(n);
+    }
+    if (CatalogueReadFailed("ReverseScan.Start")) {
+        failed_ = true;
+        wanted_.clear();
+        models_ = nullptr;
+        total_ = 0;
     }
 }
 
@@ -100,6 +110,12 @@ std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
                            : static_cast<std::int32_t>(std::min<std::uint64_t>(
                                  static_cast<std::uint64_t>(total_), length / sizeof(ModelRecord)));
     std::int32_t n = next_;
+    if (n <= whole) {
+        // The slice in one request to the kernel, rather than a fault every 4 KiB.
+        const std::uint64_t from = static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord);
+        const std::uint64_t to = static_cast<std::uint64_t>(std::min(end, whole)) * sizeof(ModelRecord);
+        CatalogueWillRead(true, from, to - from);
+    }
     for (; n <= std::min(end, whole); ++n)
         scanLinks(n, models_ + static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord) +
                          offsetof(ModelRecord, PrtRcrdNmbr));
@@ -108,6 +124,11 @@ std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
         scanLinks(n, reinterpret_cast<const unsigned char*>(rec.PrtRcrdNmbr));
     }
     next_ = end + 1;
+    if (CatalogueReadFailed("ReverseScan.Step")) {  // the slice read pages that had gone
+        failed_ = true;
+        next_ = total_ + 1;
+        matches.clear();
+    }
     return matches;
 }
 

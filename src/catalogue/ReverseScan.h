@@ -31,6 +31,8 @@ public:
     std::vector<std::int32_t> Step(std::int32_t maxRecords);
 
     bool Done() const { return next_ > total_; }
+    // A file was cut short under the scan: it ended early, the error already reported.
+    bool Failed() const { return failed_; }
     std::int32_t RecordsDone() const { return next_ - 1; }
     std::int32_t Total() const { return total_; }
     // Percentage of records done, as the progress bar shows it.
@@ -44,6 +46,7 @@ private:
     const unsigned char* models_ = nullptr;
     std::int32_t total_ = 0;
     std::int32_t next_ = 1;
+    bool failed_ = false;
 };
 
 // The 51-character result line of a model: 21 characters of MdlNmbr, a space, 9 of the

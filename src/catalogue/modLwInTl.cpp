@@ -1,36 +1,21 @@
 #include "catalogue/modLwInTl.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
+#include "catalogue/MappedFile.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <iostream>
-#include <type_traits>
 #include <utility>
 
 namespace lw {
 
 namespace {
-
-// One read-only map of a record file. An empty file maps to nothing.
-struct MappedFile {
-    int fd = -1;
-    const unsigned char* data = nullptr;
-    std::uint64_t length = 0;
-
-    void Close() {
-        if (data != nullptr) munmap(const_cast<unsigned char*>(data), length);
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-        data = nullptr;
-        length = 0;
-    }
-};
 
 struct CatalogueState {
     std::string ModelsPath;
@@ -43,11 +28,23 @@ struct CatalogueState {
     std::int32_t PartCount = 0;
     ModelRecord CurModel = BlankModel();
     PartRecord CurPart = BlankPart();
+    // When the files were last compared with the disk (steady clock, nanoseconds).
+    std::int64_t CheckedAt = 0;
 };
 
 CatalogueState& State() {
     static CatalogueState state;
     return state;
+}
+
+const ModelRecord& BlankModelRecord() {
+    static const ModelRecord blank = BlankModel();
+    return blank;
+}
+
+const PartRecord& BlankPartRecord() {
+    static const PartRecord blank = BlankPart();
+    return blank;
 }
 
 void ShowMessage(const std::string& title, const std::string& text) {
@@ -59,15 +56,16 @@ void ShowMessage(const std::string& title, const std::string& text) {
     }
 }
 
-void ReportError(int number, const std::string& description) {
-    static const std::string kProc = "modLwInTl.OpenPartsLookupFiles";
+void ReportError(const std::string& proc, int number, const std::string& description) {
     auto& hooks = State().Hooks;
     if (hooks.ReportError) {
-        hooks.ReportError(kProc, number, description);
+        hooks.ReportError(proc, number, description);
     } else {
-        std::cerr << kProc << ": error " << number << ": " << description << '\n';
+        std::cerr << proc << ": error " << number << ": " << description << '\n';
     }
 }
+
+const std::string kOpenProc = "modLwInTl.OpenPartsLookupFiles";
 
 // The classic run-time error for a failed open.
 std::pair<int, std::string> ClassicError(int err) {
@@ -82,8 +80,8 @@ std::pair<int, std::string> ClassicError(int err) {
     }
 }
 
-// False when the path names no existing regular file (a folder is no file either).
-// Any other failure to look is left for the open to report.
+// False when the path names no existing file, or a folder (no file either). Anything else
+// that is not a regular file (a FIFO, a device) is refused by the open with its own reason.
 bool FileIsMissing(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
@@ -95,34 +93,53 @@ void ShowFileMissing(const std::string& path) {
                                     "This is essential for Lookwise operation.");
 }
 
-// Opens and maps one file read-only; reports and returns false on failure.
-bool OpenMapped(const std::string& path, MappedFile& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const auto [number, text] = ClassicError(errno);
-        ReportError(number, text);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const auto [number, text] = ClassicError(errno);
-        ::close(fd);
-        ReportError(number, text);
-        return false;
-    }
-    out.fd = fd;
-    out.length = static_cast<std::uint64_t>(st.st_size);
-    if (out.length > 0) {
-        void* p = ::mmap(nullptr, out.length, PROT_READ, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED) {
-            const auto [number, text] = ClassicError(errno);
-            out.data = nullptr;
-            out.Close();
-            ReportError(number, text);
-            return false;
+std::string TooLargeText(const std::string& path) {
+    return "The file '" + path +
+           "' is too large for a catalogue: it holds more records than a record number can hold";
+}
+
+// Maps one record file and counts its records; reports and returns false on failure.
+bool OpenRecordFile(const std::string& path, std::uint32_t recordLength, MappedFile& out,
+                    std::int32_t& count) {
+    FileProblem problem;
+    if (!out.Open(path, MappedFile::Access::Random, problem)) {
+        if (problem.NotRegular) {
+            ReportError(kOpenProc, 54, "Bad file mode: " + problem.Text);
+        } else if (problem.TooLarge) {
+            ReportError(kOpenProc, 6, TooLargeText(path));
+        } else {
+            const auto [number, text] = ClassicError(problem.Errno);
+            ReportError(kOpenProc, number, text);
         }
-        out.data = static_cast<const unsigned char*>(p);
+        return false;
     }
+    const std::int64_t records = RecordCountOf(out.Length(), recordLength);
+    if (records > INT32_MAX) {
+        out.Close();
+        ReportError(kOpenProc, 6, TooLargeText(path));
+        return false;
+    }
+    count = static_cast<std::int32_t>(records);
+    return true;
+}
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A read met a page of a file that shrank under the map (or failed on the disk): whatever was
+// read is meaningless. Say so once, and close, so the next use opens the files as they are now.
+bool ReadWentWrong(const char* proc) {
+    auto& s = State();
+    const MappedFile* broken = s.Models.Damaged() ? &s.Models : s.Parts.Damaged() ? &s.Parts : nullptr;
+    if (broken == nullptr) return false;
+    const std::string path = broken->Path();
+    CloseCatalogue();
+    ReportError(proc, 62,
+                "Input past end of file: '" + path +
+                    "' was cut short or replaced while it was being read");
     return true;
 }
 
@@ -132,44 +149,98 @@ template <typename Record>
 void ReadRecord(const MappedFile& file, std::int32_t count, std::int32_t n, Record& rec,
                 const Record& blank) {
     rec = blank;
-    if (n < 1 || n > count || file.data == nullptr) return;
+    if (n < 1 || n > count || file.Data() == nullptr) return;
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(Record);
-    if (offset >= file.length) return;
-    const std::uint64_t avail = std::min<std::uint64_t>(sizeof(Record), file.length - offset);
-    std::memcpy(&rec, file.data + offset, avail);
+    if (offset >= file.Length()) return;
+    const std::uint64_t avail = std::min<std::uint64_t>(sizeof(Record), file.Length() - offset);
+    std::memcpy(&rec, file.Data() + offset, avail);
+}
+
+// The end record of Parts holds no part: a link that names it reads as no part at all.
+void ReadPartRecord(std::int32_t n, PartRecord& rec) {
+    auto& s = State();
+    ReadRecord(s.Parts, n == s.PartCount ? 0 : s.PartCount, n, rec, BlankPartRecord());
+}
+
+// The typed text as the bisection compares it: trimmed and upper-cased once per search.
+// Keys are at most 26 characters, so a longer text compares exactly as its first 27 do.
+struct SearchText {
+    static constexpr std::size_t kMax = 32;
+    unsigned char Bytes[kMax];
+    std::size_t Length = 0;
+
+    explicit SearchText(std::string_view typed) {
+        typed = TrimSpaces(typed);
+        Length = std::min(typed.size(), kMax);
+        for (std::size_t i = 0; i < Length; ++i) {
+            unsigned char c = static_cast<unsigned char>(typed[i]);
+            if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+            Bytes[i] = c;
+        }
+    }
+};
+
+// CompareKeys(typed, key, prefix mode) with the text prepared and the key read where it lies.
+template <std::size_t W>
+int ComparePrepared(const SearchText& text, const unsigned char* key) {
+    std::size_t k = 0;
+    while (k < W && key[k] == ' ') ++k;  // leading blanks of the key do not count
+    for (std::size_t i = 0; i < text.Length; ++i, ++k) {
+        if (k == W) return 1;  // the key ended first: the text sorts after it
+        unsigned char c = key[k];
+        if (c == ' ') {
+            // Trailing padding ends the key; a blank inside it is a character like any other.
+            std::size_t j = k + 1;
+            while (j < W && key[j] == ' ') ++j;
+            if (j == W) return 1;
+        } else if (c >= 'a' && c <= 'z') {
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+        }
+        const unsigned char t = text.Bytes[i];
+        if (t != c) return t < c ? -1 : 1;
+    }
+    return 0;  // every typed character matched: the key begins with the text
+}
+
+inline void Prefetch(const unsigned char* base, std::uint32_t recordLength, std::int32_t n) {
+    __builtin_prefetch(base + static_cast<std::uint64_t>(n - 1) * recordLength);
 }
 
 template <typename Record, std::size_t KeyWidth>
-void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer,
+void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer, const Record& blank,
                  char (Record::*key)[KeyWidth], std::string_view text, std::int32_t& Last,
                  std::int32_t& First, std::int32_t& Count) {
-    static const Record kBlank = [] {
-        if constexpr (std::is_same_v<Record, ModelRecord>) {
-            return BlankModel();
-        } else {
-            return BlankPart();
-        }
-    }();
     if (text.empty()) {
         Count = 0;
         return;
     }
+    const SearchText typed(text);
+    const unsigned char* const base = file.Data();
+    constexpr std::uint32_t kLength = sizeof(Record);
+    const std::size_t keyOffset = reinterpret_cast<std::size_t>(&(static_cast<Record*>(nullptr)->*key));
+    static_assert(sizeof(Record) % 64 == 0, "a key must never straddle a cache line");
+    // Every probe lies strictly between record 1 and the end record, so it is a whole record
+    // of the map: the count rounds a partial tail up by at most one record.
+    std::int32_t lastRead = 0;
     auto compareAt = [&](std::int32_t mid) {
-        ReadRecord(file, count, mid, buffer, kBlank);
-        return CompareKeys(text, Untrimmed(buffer.*key), true);
+        lastRead = mid;
+        return ComparePrepared<KeyWidth>(
+            typed, base + static_cast<std::uint64_t>(mid - 1) * kLength + keyOffset);
     };
 
     // The first bisection also learns where the matches can begin: every probe that sorted
     // before the text is a lower bound for the second one, and the first probe that matched
     // an upper bound. On a sorted file the second bisection then finds the same First while
-    // reading only the records around the start of the range, which is what keeps a keystroke
-    // at a handful of page touches on a large catalogue.
+    // reading only the records around the start of the range. Each step asks for both records
+    // the next step may read, so their cache lines are on the way while this one compares.
     std::int32_t low = 1;
     std::int32_t high = count;
     std::int32_t before = 1;
     std::int32_t firstMatch = std::numeric_limits<std::int32_t>::max();
     while (high - low >= 2) {
         const std::int32_t mid = low + (high - low) / 2;
+        Prefetch(base, kLength, low + (mid - low) / 2);
+        Prefetch(base, kLength, mid + (high - mid) / 2);
         const int c = compareAt(mid);
         if (c == -1) {
             high = mid;
@@ -185,6 +256,8 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer,
     high = std::min(Last, firstMatch);
     while (high - low >= 2) {
         const std::int32_t mid = low + (high - low) / 2;
+        Prefetch(base, kLength, low + (mid - low) / 2);
+        Prefetch(base, kLength, mid + (high - mid) / 2);
         if (compareAt(mid) == 1) {
             low = mid;
         } else {
@@ -197,13 +270,23 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer,
     if (Count == 1) {
         // The lone candidate was never confirmed by the bisection (it may be the lower
         // bound); it must begin with the text exactly, letter case included.
-        ReadRecord(file, count, First, buffer, kBlank);
+        ReadRecord(file, count, First, buffer, blank);
         const std::string_view stored = Untrimmed(buffer.*key);
         const std::string_view lead = stored.substr(0, std::min(stored.size(), text.size()));
         // A file with no records at all has no record 1 to report, even for a text
         // of spaces that its blank stand-in would begin with.
         if (First > count || lead != text) Count = 0;
+        return;
     }
+    // The caller lists the range next: have its first rows on the way.
+    if (Count > 1) {
+        const std::uint64_t from = static_cast<std::uint64_t>(First - 1) * kLength;
+        const std::uint64_t rows = std::min<std::int32_t>(Count, 40);
+        for (std::uint64_t at = from; at < from + rows * kLength && at < file.Length(); at += 64)
+            __builtin_prefetch(base + at);
+    }
+    // The buffer ends holding the last record read, as every reader of the catalogue expects.
+    if (lastRead > 0) ReadRecord(file, count, lastRead, buffer, blank);
 }
 
 }  // namespace
@@ -217,7 +300,20 @@ void SetCatalogueHooks(CatalogueHooks hooks) { State().Hooks = std::move(hooks);
 
 bool OpenPartsLookupFiles() {
     auto& s = State();
-    if (s.CatalogueOpen) return true;
+    if (s.CatalogueOpen) {
+        // A file copied over in place, cut short, or replaced by another: open it again rather
+        // than read pages that are gone. One look at the disk per keystroke burst is enough;
+        // a read that still meets a vanished page becomes a read error, never a signal.
+        constexpr std::int64_t kCheckEveryNs = 25'000'000;
+        const std::int64_t now = NowNs();
+        if (now - s.CheckedAt < kCheckEveryNs && !s.Models.Damaged() && !s.Parts.Damaged())
+            return true;
+        s.CheckedAt = now;
+        if (!s.Models.Damaged() && !s.Parts.Damaged() && !s.Models.ChangedOnDisk() &&
+            !s.Parts.ChangedOnDisk())
+            return true;
+        CloseCatalogue();
+    }
 
     if (FileIsMissing(s.ModelsPath)) {
         ShowFileMissing(s.ModelsPath);
@@ -229,26 +325,18 @@ bool OpenPartsLookupFiles() {
     }
 
     MappedFile models;
-    if (!OpenMapped(s.ModelsPath, models)) return false;
     MappedFile parts;
-    if (!OpenMapped(s.PartsPath, parts)) {
-        models.Close();
-        return false;
-    }
+    std::int32_t modelCount = 0;
+    std::int32_t partCount = 0;
+    if (!OpenRecordFile(s.ModelsPath, sizeof(ModelRecord), models, modelCount)) return false;
+    if (!OpenRecordFile(s.PartsPath, sizeof(PartRecord), parts, partCount)) return false;
 
-    const std::int64_t modelCount = RecordCountOf(models.length, sizeof(ModelRecord));
-    const std::int64_t partCount = RecordCountOf(parts.length, sizeof(PartRecord));
-    if (modelCount > INT32_MAX || partCount > INT32_MAX) {
-        models.Close();
-        parts.Close();
-        ReportError(75, "Path/File access error");
-        return false;
-    }
-    s.Models = models;
-    s.Parts = parts;
-    s.ModelCount = static_cast<std::int32_t>(modelCount);
-    s.PartCount = static_cast<std::int32_t>(partCount);
+    s.Models = std::move(models);
+    s.Parts = std::move(parts);
+    s.ModelCount = modelCount;
+    s.PartCount = partCount;
     s.CatalogueOpen = true;
+    s.CheckedAt = NowNs();
     return true;
 }
 
@@ -279,33 +367,38 @@ ModelRecord& CurModel() { return State().CurModel; }
 PartRecord& CurPart() { return State().CurPart; }
 
 void ReadModel(std::int32_t n) {
-    static const ModelRecord kBlank = BlankModel();
     auto& s = State();
-    ReadRecord(s.Models, s.ModelCount, n, s.CurModel, kBlank);
+    ReadRecord(s.Models, s.ModelCount, n, s.CurModel, BlankModelRecord());
+    if (ReadWentWrong("modLwInTl.ReadModel")) s.CurModel = BlankModelRecord();
 }
 
 void ReadPart(std::int32_t n) {
-    static const PartRecord kBlank = BlankPart();
     auto& s = State();
-    ReadRecord(s.Parts, s.PartCount, n, s.CurPart, kBlank);
+    ReadPartRecord(n, s.CurPart);
+    if (ReadWentWrong("modLwInTl.ReadPart")) s.CurPart = BlankPartRecord();
 }
 
 void PeekModel(std::int32_t n, ModelRecord& rec) {
-    static const ModelRecord kBlank = BlankModel();
     auto& s = State();
-    ReadRecord(s.Models, s.ModelCount, n, rec, kBlank);
+    ReadRecord(s.Models, s.ModelCount, n, rec, BlankModelRecord());
+    if (ReadWentWrong("modLwInTl.PeekModel")) rec = BlankModelRecord();
 }
 
 void PeekPart(std::int32_t n, PartRecord& rec) {
-    static const PartRecord kBlank = BlankPart();
-    auto& s = State();
-    ReadRecord(s.Parts, s.PartCount, n, rec, kBlank);
+    ReadPartRecord(n, rec);
+    if (ReadWentWrong("modLwInTl.PeekPart")) rec = BlankPartRecord();
 }
 
-const unsigned char* ModelsData() { return State().Models.data; }
-const unsigned char* PartsData() { return State().Parts.data; }
-std::uint64_t ModelsLength() { return State().Models.length; }
-std::uint64_t PartsLength() { return State().Parts.length; }
+bool CatalogueReadFailed(const char* proc) { return ReadWentWrong(proc); }
+
+const unsigned char* ModelsData() { return State().Models.Data(); }
+const unsigned char* PartsData() { return State().Parts.Data(); }
+std::uint64_t ModelsLength() { return State().Models.Length(); }
+std::uint64_t PartsLength() { return State().Parts.Length(); }
+
+void CatalogueWillRead(bool models, std::uint64_t offset, std::uint64_t length) {
+    (models ? State().Models : State().Parts).WillRead(offset, length);
+}
 
 int CompareKeys(std::string_view a, std::string_view b, bool prefixMode) {
     a = TrimSpaces(a);
@@ -328,14 +421,23 @@ int CompareKeys(std::string_view a, std::string_view b, bool prefixMode) {
 void FindModels(std::string_view text, std::int32_t& Last, std::int32_t& First,
                 std::int32_t& Count) {
     auto& s = State();
-    FindRecords(s.Models, s.ModelCount, s.CurModel, &ModelRecord::MdlNmbr, text, Last, First,
-                Count);
+    FindRecords(s.Models, s.ModelCount, s.CurModel, BlankModelRecord(), &ModelRecord::MdlNmbr, text,
+                Last, First, Count);
+    if (ReadWentWrong("modLwInTl.FindModels")) {
+        Count = 0;
+        s.CurModel = BlankModelRecord();
+    }
 }
 
 void FindParts(std::string_view text, std::int32_t& Last, std::int32_t& First,
                std::int32_t& Count) {
     auto& s = State();
-    FindRecords(s.Parts, s.PartCount, s.CurPart, &PartRecord::PrtNmbr, text, Last, First, Count);
+    FindRecords(s.Parts, s.PartCount, s.CurPart, BlankPartRecord(), &PartRecord::PrtNmbr, text,
+                Last, First, Count);
+    if (ReadWentWrong("modLwInTl.FindParts")) {
+        Count = 0;
+        s.CurPart = BlankPartRecord();
+    }
 }
 
 }  // namespace lw

@@ -29,7 +29,11 @@ void SetCataloguePaths(std::string modelsPath, std::string partsPath);
 void SetCatalogueHooks(CatalogueHooks hooks);
 
 // Opens both files unless they are open; false (after telling the user) when one is missing
-// or cannot be opened. Cheap when the catalogue is open: called before every search.
+// or cannot be opened. Cheap when the catalogue is open: called before every search. An open
+// catalogue whose files were replaced, cut short or rewritten since is closed and opened
+// again (looked at once per 25 ms at most; a file deleted outside stays readable through the
+// open map and is kept). Anything but a regular file is refused, as is a file with more
+// records than a record number can hold.
 bool OpenPartsLookupFiles();
 void CloseCatalogue();
 bool CatalogueIsOpen();
@@ -44,7 +48,12 @@ ModelRecord& CurModel();
 PartRecord& CurPart();
 
 // Reads record n (from 1) into the shared buffer. Outside 1..count (or with the catalogue
-// closed) the buffer becomes a blank record rather than anything undefined.
+// closed) the buffer becomes a blank record rather than anything undefined. The end record of
+// Parts is no part: a link that names it reads as a blank record too.
+//
+// Every read, search and scan step that meets a page of a file cut short under the open map
+// reports error 62 through the error reporter, leaves a blank record, and closes the
+// catalogue, so the next OpenPartsLookupFiles opens the files as they are now.
 void ReadModel(std::int32_t n);
 void ReadPart(std::int32_t n);
 
@@ -54,11 +63,15 @@ void PeekModel(std::int32_t n, ModelRecord& rec);
 void PeekPart(std::int32_t n, PartRecord& rec);
 
 // Direct read-only views of the mapped files for whole-file passes (reverse scan, checks):
-// nullptr when closed. Record n begins at (n - 1) * record length.
+// nullptr when closed. Record n begins at (n - 1) * record length. After reading through them,
+// CatalogueReadFailed(procedure) says whether a page had vanished (and reports it as above).
 const unsigned char* ModelsData();
 const unsigned char* PartsData();
 std::uint64_t ModelsLength();
 std::uint64_t PartsLength();
+bool CatalogueReadFailed(const char* procedure);
+// Asks for a range of Models (or Parts) at once, ahead of a pass over it.
+void CatalogueWillRead(bool models, std::uint64_t offset, std::uint64_t length);
 
 // The key order. Keys are trimmed, then compared character by character without regard to
 // letter case: each byte is upper-cased if it is a-z and the bytes are then compared as

@@ -69,7 +69,7 @@ void frmPartsLookup::PrintPartsText(DrawingSurface* Cntrl, bool WhthrToEndLn) {
     PrintField(Cntrl, Dec(Trimmed(p.PrtDesc)), st_.DescTab, QStringLiteral("l"));
     if (!v.HideListFlag) PrintField(Cntrl, price(p.ListPrice), st_.ListTab, r);
     if (!v.HideCostFlag) PrintField(Cntrl, price(p.CostPrice), st_.CostTab, r);
-    if (p.ThirdPrice.raw != 0 && !v.HideListFlag && !v.HideCostFlag)
+    if (p.ThirdPrice.Raw() != 0 && !v.HideListFlag && !v.HideCostFlag)
         PrintField(Cntrl, locale.toCurrencyString(p.ThirdPrice.ToDouble()), st_.ThirdTab, r);
 
     QString make = BrandName(p.BrandIndx);

@@ -1,6 +1,8 @@
 // lwcat: the catalogue from a shell. Build the four files from CSV, check them, dump them,
 // make the demo catalogue, and answer prefix searches and reverse lookups.
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -255,7 +257,12 @@ int Dump(const Args& args) {
         std::cout << "record,part,description,brand,cost,list,third,note,substitutes\n";
         lw::PartRecord p;
         for (std::int64_t n = *from; n <= last; ++n) {
-            lw::PeekPart(static_cast<std::int32_t>(n), p);
+            // The file as it is, end record included (readers see that one as no part).
+            p = lw::BlankPart();
+            const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * sizeof p;
+            if (at < lw::PartsLength())
+                std::memcpy(&p, lw::PartsData() + at, std::min<std::uint64_t>(sizeof p, lw::PartsLength() - at));
+            if (lw::CatalogueReadFailed("lwcat.dump")) return 1;
             std::string subs;
             for (int k = 0; k < lw::SubstituteSlots; ++k) {
                 if (k > 0) subs += ';';

@@ -103,7 +103,7 @@ TEST_F(CatalogueAccessTest, SecondOpenOpensNothing) {
     ASSERT_TRUE(test::WriteModelKeys(dir.Path(), {"A", "B"}));
     ASSERT_TRUE(OpenPartsLookupFiles());
     EXPECT_EQ(ModelCount(), 3);
-    // With the files gone, a second call must not look at the disk at all.
+    // With the files gone, a second call opens nothing: the open maps still hold them whole.
     std::filesystem::remove(dir.File("Models"));
     std::filesystem::remove(dir.File("Parts"));
     EXPECT_TRUE(OpenPartsLookupFiles());
@@ -115,6 +115,58 @@ TEST_F(CatalogueAccessTest, SecondOpenOpensNothing) {
     CloseCatalogue();
     EXPECT_FALSE(OpenPartsLookupFiles());  // closed: the next use opens (and misses) again
     EXPECT_EQ(rec.messages.size(), 1u);
+}
+
+TEST_F(CatalogueAccessTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    // A FIFO would block an ordinary open until a writer came; a device reads forever.
+    ASSERT_TRUE(WriteBytes(dir.File("Parts"), ""));
+    ASSERT_EQ(::mkfifo(dir.File("Models").c_str(), 0644), 0);
+    EXPECT_FALSE(OpenPartsLookupFiles());
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(std::get<0>(rec.errors[0]), "modLwInTl.OpenPartsLookupFiles");
+    EXPECT_EQ(std::get<1>(rec.errors[0]), 54);
+    EXPECT_EQ(std::get<2>(rec.errors[0]),
+              "Bad file mode: '" + dir.File("Models") + "' is a FIFO, not a regular file");
+    EXPECT_FALSE(CatalogueIsOpen());
+
+    std::filesystem::remove(dir.File("Models"));
+    std::filesystem::create_symlink("/dev/zero", dir.File("Models"));
+    EXPECT_FALSE(OpenPartsLookupFiles());
+    ASSERT_EQ(rec.errors.size(), 2u);
+    EXPECT_NE(std::get<2>(rec.errors[1]).find("is a device, not a regular file"), std::string::npos);
+    EXPECT_TRUE(rec.messages.empty());
+}
+
+TEST_F(CatalogueAccessTest, FileWithMoreRecordsThanARecordNumberHoldsIsTooLarge) {
+    // Sparse: 500 GB of length, no blocks on the disk.
+    ASSERT_TRUE(WriteBytes(dir.File("Parts"), ""));
+    ASSERT_TRUE(WriteBytes(dir.File("Models"), ""));
+    ASSERT_EQ(::truncate(dir.File("Models").c_str(), 500LL * 1000 * 1000 * 1000), 0);
+    EXPECT_FALSE(OpenPartsLookupFiles());
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(rec.errors[0],
+              std::make_tuple(std::string("modLwInTl.OpenPartsLookupFiles"), 6,
+                              "The file '" + dir.File("Models") +
+                                  "' is too large for a catalogue: it holds more records than a "
+                                  "record number can hold"));
+    EXPECT_FALSE(CatalogueIsOpen());
+    // The largest count a record number holds is still a catalogue.
+    ASSERT_EQ(::truncate(dir.File("Models").c_str(), 192LL * INT32_MAX), 0);
+    EXPECT_TRUE(OpenPartsLookupFiles());
+    EXPECT_EQ(ModelCount(), INT32_MAX);
+}
+
+TEST_F(CatalogueAccessTest, LinkToTheEndRecordOfPartsReadsAsNoPart) {
+    ASSERT_TRUE(test::WriteFixture(dir.Path(), {M("M1").Parts({"P1"})}, {P("P1").Desc("PUMP")}));
+    ASSERT_TRUE(OpenPartsLookupFiles());
+    ASSERT_EQ(PartCount(), 2);
+    ReadPart(2);
+    EXPECT_EQ(Untrimmed(CurPart().PrtNmbr), std::string(16, ' '));
+    PartRecord peeked = MakePartRecord("X");
+    PeekPart(2, peeked);
+    EXPECT_EQ(Untrimmed(peeked.PrtNmbr), std::string(16, ' '));
+    ReadPart(1);
+    EXPECT_EQ(Trimmed(CurPart().PrtNmbr), "P1");
 }
 
 TEST(RecordCountTest, LengthOverRecordLengthRoundedHalfToEven) {
@@ -154,7 +206,7 @@ TEST_F(CatalogueAccessTest, ReadsOutsideTheFileGiveBlankRecords) {
         ReadPart(1);
         ReadPart(n);
         EXPECT_EQ(Untrimmed(CurPart().PrtDesc), std::string(20, ' ')) << n;
-        EXPECT_EQ(CurPart().ListPrice.raw, 0) << n;
+        EXPECT_EQ(CurPart().ListPrice.Raw(), 0) << n;
     }
 }
 

@@ -64,11 +64,11 @@ TEST(CatalogueWriterTest, WritesSortedRecordsWithResolvedLinksAndEndRecords) {
     const auto parts = ReadRecords<PartRecord>(dir.File("Parts"));
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(Untrimmed(parts[0].PrtNmbr), "W10             ");
-    EXPECT_EQ(parts[0].ThirdPrice.raw, 15000);
-    EXPECT_EQ(parts[0].ListPrice.raw, 400);
+    EXPECT_EQ(parts[0].ThirdPrice.Raw(), 15000);
+    EXPECT_EQ(parts[0].ListPrice.Raw(), 400);
     EXPECT_EQ(Trimmed(parts[1].PrtDesc), "DRAIN PUMP");
-    EXPECT_EQ(parts[1].CostPrice.raw, 215000);
-    EXPECT_EQ(parts[1].ListPrice.raw, 399500);
+    EXPECT_EQ(parts[1].CostPrice.Raw(), 215000);
+    EXPECT_EQ(parts[1].ListPrice.Raw(), 399500);
     EXPECT_EQ(parts[1].BrandIndx, 2);
     EXPECT_EQ(Trimmed(parts[1].Note), "Supersedes to W10");
     EXPECT_EQ(parts[1].SubRcrdNmbr[0], 0);  // an empty slot stays empty

@@ -65,8 +65,8 @@ TEST(DemoCatalogueTest, PassesTheCheckAndCarriesTheCasesTheWindowsShow) {
     for (std::int32_t n = 1; n < PartCount(); ++n) {
         ReadPart(n);
         const PartRecord& p = CurPart();
-        if (p.ListPrice.raw < 500) ++call;
-        if (p.ListPrice.raw >= 500 && p.CostPrice.raw < p.ListPrice.raw) ++cheaperCost;
+        if (p.ListPrice.Raw() < 500) ++call;
+        if (p.ListPrice.Raw() >= 500 && p.CostPrice.Raw() < p.ListPrice.Raw()) ++cheaperCost;
         const std::string note(Trimmed(p.Note));
         if (note.rfind("Supersedes to ", 0) == 0) {
             ++supersedes;

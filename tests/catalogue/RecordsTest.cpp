@@ -27,7 +27,7 @@ TEST(RecordsTest, BlankRecordsHoldSpacesAndZeros) {
     EXPECT_EQ(m.PrtRcrdNmbr[37], 0);
     const PartRecord p = BlankPart();
     EXPECT_EQ(Untrimmed(p.Note), std::string(42, ' '));
-    EXPECT_EQ(p.ListPrice.raw, 0);
+    EXPECT_EQ(p.ListPrice.Raw(), 0);
     EXPECT_EQ(p.SubRcrdNmbr[3], 0);
 }
 

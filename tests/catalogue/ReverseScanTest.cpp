@@ -115,20 +115,25 @@ TEST(ReverseScanRawTest, EndRecordIsScannedAndOutOfRangeLinksNeverMatch) {
     CloseCatalogue();
 }
 
-TEST(ReverseScanRawTest, PartInAPartialLastPartsRecordIsFound) {
+TEST(ReverseScanRawTest, LastPartsRecordIsTheEndRecordWhateverItHolds) {
     FixtureDir dir;
-    // Parts: 1 P1, then 70 bytes of a record for P2 (1.55 records -> 2).
+    // Parts: 1 P1, 2 P2, then 70 bytes of a record for P3 (2.55 records -> 3). Record 3 is
+    // where the end record belongs: a link to it names no part, even one that reads "P3".
     const PartRecord p1 = MakePartRecord("P1");
     const PartRecord p2 = MakePartRecord("P2");
+    const PartRecord p3 = MakePartRecord("P3");
     std::string parts(reinterpret_cast<const char*>(&p1), sizeof p1);
-    parts.append(reinterpret_cast<const char*>(&p2), 70);
+    parts.append(reinterpret_cast<const char*>(&p2), sizeof p2);
+    parts.append(reinterpret_cast<const char*>(&p3), 70);
     ASSERT_TRUE(WriteBytes(dir.File("Parts"), parts));
-    ASSERT_TRUE(WriteModelRecords(dir.File("Models"), {MakeModelRecord("M1", 0, 0, "", {1, 2}),
-                                                       MakeModelRecord("M2", 0, 0, "", {2})}));
+    ASSERT_TRUE(WriteModelRecords(dir.File("Models"), {MakeModelRecord("M1", 0, 0, "", {1, 2, 3}),
+                                                       MakeModelRecord("M2", 0, 0, "", {3, 2})}));
     test::UseCatalogue(dir.Path());
     ASSERT_TRUE(OpenPartsLookupFiles());
+    ASSERT_EQ(PartCount(), 3);
     EXPECT_EQ(ScanAll(PadPartNumber("P2"), 1), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(ScanAll(PadPartNumber("P1"), 5), (std::vector<std::int32_t>{1}));
+    EXPECT_TRUE(ScanAll(PadPartNumber("P3"), 1).empty());
     CloseCatalogue();
 }
 

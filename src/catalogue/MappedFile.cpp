@@ -1,0 +1,291 @@
+#include "catalogue/MappedFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22  // Linux 5.14; older kernels answer EINVAL and we fall back
+#endif
+
+namespace lw {
+
+namespace {
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::int64_t MtimeNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+// --- the SIGBUS guard --------------------------------------------------------------------
+//
+// A fixed table of the live maps, read by the handler without locks. A slot is claimed and
+// released only outside the handler (on the thread that opens and closes maps); the handler
+// reads begin/end and sets the damaged flag.
+
+constexpr int kSlots = 64;
+
+struct Slot {
+    std::atomic<std::uintptr_t> begin{0};
+    std::atomic<std::uintptr_t> end{0};
+    std::atomic<bool> damaged{false};
+    std::atomic<bool> used{false};
+};
+
+Slot g_slots[kSlots];
+std::uintptr_t g_pageSize = 4096;
+struct sigaction g_previous {};
+std::once_flag g_installed;
+
+void OnSigbus(int sig, siginfo_t* info, void* context) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (Slot& s : g_slots) {
+        const std::uintptr_t begin = s.begin.load(std::memory_order_acquire);
+        const std::uintptr_t end = s.end.load(std::memory_order_acquire);
+        if (begin == 0 || addr < begin || addr >= end) continue;
+        // A page of our map is gone: put zeros in its place and let the read go on.
+        void* page = reinterpret_cast<void*>(addr & ~(g_pageSize - 1));
+        const int saved = errno;
+        void* p = ::mmap(page, g_pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        errno = saved;
+        if (p != MAP_FAILED) {
+            s.damaged.store(true, std::memory_order_release);
+            return;
+        }
+        break;
+    }
+    // Not ours (or beyond repair): whatever handled SIGBUS before us, else the default.
+    if ((g_previous.sa_flags & SA_SIGINFO) != 0 && g_previous.sa_sigaction != nullptr) {
+        g_previous.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN &&
+        g_previous.sa_handler != nullptr) {
+        g_previous.sa_handler(sig);
+        return;
+    }
+    // Back to the default: the faulting read runs again and ends the process as it would have.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+void InstallHandler() {
+    std::call_once(g_installed, [] {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        if (page > 0) g_pageSize = static_cast<std::uintptr_t>(page);
+        struct sigaction sa {};
+        sa.sa_sigaction = OnSigbus;
+        sa.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGBUS, &sa, &g_previous);
+    });
+}
+
+int ClaimSlot(const void* data, std::uint64_t length) {
+    for (int i = 0; i < kSlots; ++i) {
+        bool expected = false;
+        if (!g_slots[i].used.compare_exchange_strong(expected, true)) continue;
+        const auto begin = reinterpret_cast<std::uintptr_t>(data);
+        g_slots[i].damaged.store(false, std::memory_order_relaxed);
+        g_slots[i].end.store(begin + length, std::memory_order_release);
+        g_slots[i].begin.store(begin, std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+void ReleaseSlot(int i) {
+    if (i < 0) return;
+    g_slots[i].begin.store(0, std::memory_order_release);
+    g_slots[i].end.store(0, std::memory_order_release);
+    g_slots[i].damaged.store(false, std::memory_order_relaxed);
+    g_slots[i].used.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+int OpenRegularFile(const std::string& path, FileProblem& problem) {
+    problem = {};
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        problem.Errno = errno;
+        problem.Text = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem.Errno = errno;
+        problem.Text = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        problem.NotRegular = true;
+        problem.Text = Quoted(path) + " is " + KindOf(st.st_mode) + ", not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    // Regular files never block; reads should wait for the disk as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
+                                           FileProblem& problem) {
+    const int fd = OpenRegularFile(path, problem);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        problem.TooLarge = true;
+        problem.Text = Quoted(path) + " is too large (" + std::to_string(st.st_size) +
+                       " bytes; at most " + std::to_string(maxBytes) + ")";
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            problem.Errno = errno;
+            problem.Text = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes) {  // grew while we read
+            problem.TooLarge = true;
+            problem.Text = Quoted(path) + " is too large (more than " + std::to_string(maxBytes) +
+                           " bytes)";
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        data_ = std::exchange(other.data_, nullptr);
+        length_ = std::exchange(other.length_, 0);
+        slot_ = std::exchange(other.slot_, -1);
+        path_ = std::move(other.path_);
+        dev_ = other.dev_;
+        ino_ = other.ino_;
+        mtimeNs_ = other.mtimeNs_;
+    }
+    return *this;
+}
+
+bool MappedFile::Open(const std::string& path, Access access, FileProblem& problem) {
+    Close();
+    const int fd = OpenRegularFile(path, problem);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        problem.Errno = errno;
+        problem.Text = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    const unsigned char* data = nullptr;
+    int slot = -1;
+    if (length > 0) {
+        InstallHandler();
+        void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) {
+            problem.Errno = errno;
+            problem.TooLarge = errno == ENOMEM || errno == EOVERFLOW;
+            problem.Text = "cannot map " + Quoted(path) + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        data = static_cast<const unsigned char*>(p);
+        slot = ClaimSlot(data, length);
+        if (slot < 0) {
+            ::munmap(p, length);
+            ::close(fd);
+            problem.Errno = EMFILE;
+            problem.Text = "cannot map " + Quoted(path) + ": too many files mapped at once";
+            return false;
+        }
+        ::madvise(p, length, access == Access::WholeFile ? MADV_SEQUENTIAL : MADV_RANDOM);
+    }
+    fd_ = fd;
+    data_ = data;
+    length_ = length;
+    slot_ = slot;
+    path_ = path;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    mtimeNs_ = MtimeNs(st);
+    return true;
+}
+
+void MappedFile::Close() {
+    if (data_ != nullptr) {
+        ReleaseSlot(slot_);
+        ::munmap(const_cast<unsigned char*>(data_), length_);
+    }
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    data_ = nullptr;
+    length_ = 0;
+    slot_ = -1;
+    path_.clear();
+}
+
+bool MappedFile::Damaged() const {
+    return slot_ >= 0 && g_slots[slot_].damaged.load(std::memory_order_acquire);
+}
+
+bool MappedFile::ChangedOnDisk() const {
+    if (fd_ < 0) return false;
+    struct stat st {};
+    // Gone from its folder: the map still holds the whole file, which is safe to read on.
+    if (::stat(path_.c_str(), &st) != 0) return errno != ENOENT;
+    return st.st_dev != dev_ || st.st_ino != ino_ ||
+           static_cast<std::uint64_t>(st.st_size) != length_ || MtimeNs(st) != mtimeNs_;
+}
+
+void MappedFile::WillRead(std::uint64_t offset, std::uint64_t length) const {
+    if (data_ == nullptr || offset >= length_) return;
+    length = std::min(length, length_ - offset);
+    const std::uint64_t start = offset & ~(static_cast<std::uint64_t>(g_pageSize) - 1);
+    void* from = const_cast<unsigned char*>(data_) + start;
+    const std::uint64_t span = offset + length - start;
+    // Populating maps the pages as well as reading them, so the pass takes no faults; a
+    // kernel without it still gets the read-ahead hint.
+    if (::madvise(from, span, MADV_POPULATE_READ) != 0) ::madvise(from, span, MADV_WILLNEED);
+}
+
+}  // namespace lw
