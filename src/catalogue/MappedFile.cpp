@@ -150,12 +150,12 @@ int OpenRegularFile(const std::string& path, FileProblem& problem) {
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
-                                           FileProblem& problem) {
+                                           FileProblem& problem, bool firstPartOnly) {
     const int fd = OpenRegularFile(path, problem);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     ::fstat(fd, &st);
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes && !firstPartOnly) {
         problem.TooLarge = true;
         problem.Text = Quoted(path) + " is too large (" + std::to_string(st.st_size) +
                        " bytes; at most " + std::to_string(maxBytes) + ")";
@@ -163,10 +163,12 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_
         return std::nullopt;
     }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, maxBytes)));
     char buffer[65536];
     while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::uint64_t room = firstPartOnly ? maxBytes - bytes.size() : sizeof buffer;
+        if (room == 0) break;
+        const ssize_t n = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, room));
         if (n < 0) {
             if (errno == EINTR) continue;
             problem.Errno = errno;

@@ -37,8 +37,9 @@ struct FileProblem {
 int OpenRegularFile(const std::string& path, FileProblem& problem);
 
 // The whole of a regular file, at most maxBytes long; nullopt with problem set otherwise.
+// With firstPartOnly a longer file is not refused: its first maxBytes are returned.
 std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
-                                           FileProblem& problem);
+                                           FileProblem& problem, bool firstPartOnly = false);
 
 class MappedFile {
 public:

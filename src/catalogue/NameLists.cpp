@@ -1,25 +1,29 @@
 #include "catalogue/NameLists.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "catalogue/MappedFile.h"
 
 namespace lw {
 
 std::optional<std::vector<std::string>> LoadNameList(const std::string& path, int slotWidth,
                                                      bool dropLast) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
+    // Indexes are 16-bit: lines past the last index a record can name are never shown.
+    FileProblem problem;
+    const auto bytes = ReadRegularFile(path, MaxNameLines * NameLineBytes, problem, true);
+    if (!bytes) return std::nullopt;
 
-    long lines = static_cast<long>(bytes.size() / NameLineBytes);
+    long lines = static_cast<long>(bytes->size() / NameLineBytes);
     const long toRead = dropLast ? std::max(0L, lines - 1) : lines;
 
     const std::string blank(static_cast<std::size_t>(slotWidth), ' ');
     std::vector<std::string> names(static_cast<std::size_t>(lines) + 2, blank);
     for (long k = 1; k <= toRead; ++k) {
-        std::string name = bytes.substr(static_cast<std::size_t>(k - 1) * NameLineBytes, NameChars);
+        std::string name = bytes->substr(static_cast<std::size_t>(k - 1) * NameLineBytes, NameChars);
+        // A line shorter than its width brings a line end or the next name into the slot;
+        // a name is drawn on one row and never holds a line break or another control.
+        for (char& c : name)
+            if (IsControlByte(c)) c = ' ';
         name.resize(static_cast<std::size_t>(slotWidth), ' ');
         names[static_cast<std::size_t>(k)] = std::move(name);
     }

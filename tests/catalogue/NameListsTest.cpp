@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -57,9 +58,26 @@ TEST(NameListsTest, LineCountIsLengthOverTwentyFour) {
     EXPECT_EQ(empty->size(), 2u);
 }
 
-TEST(NameListsTest, MissingFileIsNoList) {
+TEST(NameListsTest, ShortLinesNeverPutLineBreaksOrControlsIntoNames) {
+    test::FixtureDir dir;
+    // Lines cut short: each 24-byte slot then holds a line end and the start of the next name.
+    ASSERT_TRUE(WriteBytes(dir.File("Brands"), "GE\r\nWhirlpool\r\nBosch\tHome\x7f\x01\r\nSpeed Queen Commercial\r\n"));
+    const auto brands = LoadBrandNames(dir.File("Brands"));
+    ASSERT_TRUE(brands);
+    ASSERT_EQ(brands->size(), 4u);  // 53 bytes: 2 lines
+    EXPECT_EQ((*brands)[1], "GE  Whirlpool  Bosch H  ");
+    EXPECT_EQ((*brands)[2], "e    Speed Queen Comme  ");
+    for (const auto& name : *brands) {
+        for (const char c : name) EXPECT_FALSE(IsControlByte(c)) << "'" << name << "'";
+    }
+}
+
+TEST(NameListsTest, MissingFileOrNoRegularFileIsNoList) {
     test::FixtureDir dir;
     EXPECT_FALSE(LoadBrandNames(dir.File("Brands")));
+    ASSERT_EQ(::mkfifo(dir.File("Brands").c_str(), 0644), 0);  // must not wait for a writer
+    EXPECT_FALSE(LoadBrandNames(dir.File("Brands")));
+    EXPECT_FALSE(LoadTypeNames(dir.Path()));
 }
 
 TEST(NameListsTest, NameAtRejectsIndexesOutsideTheList) {
