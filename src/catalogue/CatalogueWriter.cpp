@@ -81,11 +81,32 @@ struct Validator {
     }
 };
 
-// Converts to stored bytes and checks the width; returns nullopt (with an error) when too long.
+std::string Hex(unsigned char b) {
+    static const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
+// Converts to stored bytes and checks them; returns nullopt (with an error) for text that is
+// no UTF-8, has no Windows-1252 form, holds a control character or is too long. A file that
+// the writer accepts is one its own check accepts.
 std::optional<std::string> Stored(Validator& v, const std::string& file, int line,
                                   std::string_view what, std::string_view utf8, std::size_t width,
                                   bool trim) {
-    std::string bytes = Utf8ToCp1252(utf8);
+    std::string bytes;
+    std::string why;
+    if (!Utf8ToCp1252Exactly(utf8, bytes, why)) {
+        v.Add(file, line, std::string(what) + " " + why);
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (IsControlByte(bytes[i])) {
+            v.Add(file, line,
+                  std::string(what) + " holds a control character (" +
+                      Hex(static_cast<unsigned char>(bytes[i])) + " at character " +
+                      std::to_string(i + 1) + ")");
+            return std::nullopt;
+        }
+    }
     if (trim) bytes = std::string(TrimSpaces(bytes));
     if (bytes.size() > width) {
         v.Add(file, line,
@@ -208,16 +229,22 @@ std::vector<CatalogueError> BuildCatalogue(const CatalogueInput& in, BuiltCatalo
     }
     const auto partOrder = SortedOrder(v, partKeys, in.PartsSource, partLines, "part number");
 
-    // Record number of each part, by exact stored part number.
+    // Record number of each part, by its key under the key order's rule (letter case and outer
+    // blanks do not count): that is the rule the part numbers are unique by.
+    const auto folded = [](std::string key) {
+        for (char& c : key)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return key;
+    };
     std::unordered_map<std::string, std::int32_t> partRecord;
     partRecord.reserve(partCount);
     for (std::size_t i = 0; i < partOrder.size(); ++i) {
         const auto& key = partKeys[partOrder[i]];
-        if (!key.empty()) partRecord.emplace(key, static_cast<std::int32_t>(i + 1));
+        if (!key.empty()) partRecord.emplace(folded(key), static_cast<std::int32_t>(i + 1));
     }
     auto resolve = [&](const std::string& number, const std::string& file, int line,
                        const char* what) -> std::int32_t {
-        const std::string key(TrimSpaces(Utf8ToCp1252(number)));
+        const std::string key = folded(std::string(TrimSpaces(Utf8ToCp1252(number))));
         if (key.empty()) {
             v.Add(file, line, std::string("empty ") + what);
             return 0;
@@ -306,91 +333,6 @@ std::vector<CatalogueError> WriteBuiltCatalogue(const std::string& dir, const Bu
         files.Write(2, built.BrandsText) && files.Write(3, built.TypesText) && files.Commit();
     if (!ok) return {{dir, 0, files.Error()}};
     return {};
-}
-
-// --- CatalogueFileSet ---------------------------------------------------------------------
-
-CatalogueFileSet::~CatalogueFileSet() { Abort(); }
-
-bool CatalogueFileSet::Fail(const std::string& what, const std::string& path, int err) {
-    error_ = what + " '" + path + "': " + std::strerror(err);
-    Abort();
-    return false;
-}
-
-bool CatalogueFileSet::Open(const std::string& dir, const std::vector<std::string>& names) {
-    Abort();
-    dir_ = dir;
-    error_.clear();
-    for (const auto& name : names) {
-        Entry e;
-        e.finalPath = dir + "/" + name;
-        std::string pattern = dir + "/." + name + ".tmp-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return Fail("cannot create a file in", dir, errno);
-        e.tempPath = pattern;
-        ::fchmod(fd, 0644);
-        e.file = ::fdopen(fd, "wb");
-        if (e.file == nullptr) {
-            const int err = errno;
-            ::close(fd);
-            entries_.push_back(e);
-            return Fail("cannot write", e.tempPath, err);
-        }
-        std::setvbuf(e.file, nullptr, _IOFBF, 1 << 20);
-        entries_.push_back(e);
-    }
-    return true;
-}
-
-bool CatalogueFileSet::Write(std::size_t index, const void* data, std::size_t size) {
-    if (index >= entries_.size() || entries_[index].file == nullptr) {
-        error_ = "write to a file that is not open";
-        Abort();
-        return false;
-    }
-    Entry& e = entries_[index];
-    if (size > 0 && std::fwrite(data, 1, size, e.file) != size) {
-        return Fail("cannot write", e.tempPath, errno);
-    }
-    return true;
-}
-
-bool CatalogueFileSet::Commit() {
-    for (auto& e : entries_) {
-        if (e.file == nullptr) {
-            error_ = "nothing to commit";
-            Abort();
-            return false;
-        }
-        if (std::fflush(e.file) != 0) return Fail("cannot write", e.tempPath, errno);
-        if (::fsync(::fileno(e.file)) != 0) return Fail("cannot sync", e.tempPath, errno);
-        const int rc = std::fclose(e.file);
-        e.file = nullptr;
-        if (rc != 0) return Fail("cannot write", e.tempPath, errno);
-    }
-    for (auto& e : entries_) {
-        if (std::rename(e.tempPath.c_str(), e.finalPath.c_str()) != 0) {
-            return Fail("cannot replace", e.finalPath, errno);
-        }
-        e.tempPath.clear();
-    }
-    const int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);  // make the renames durable; nothing to undo if this fails
-        ::close(dfd);
-    }
-    entries_.clear();
-    return true;
-}
-
-void CatalogueFileSet::Abort() {
-    for (auto& e : entries_) {
-        if (e.file != nullptr) std::fclose(e.file);
-        e.file = nullptr;
-        if (!e.tempPath.empty()) ::unlink(e.tempPath.c_str());
-    }
-    entries_.clear();
 }
 
 // --- raw writing ----------------------------------------------------------------------------

@@ -8,9 +8,8 @@
 // Types gets one blank line after its names: the program never reads the last line of Types,
 // so without it the last type would have no name.
 //
-// All four files are replaced together: they are written to temporary files in the target
-// folder, flushed to disk and only then renamed into place. A refused or failed write leaves
-// the folder as it was.
+// All four files are replaced together, wholly or not at all (CatalogueFileSet). A refused or
+// failed write leaves the folder as it was.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/CatalogueFileSet.h"
 #include "catalogue/Records.h"
 
 namespace lw {
@@ -86,39 +86,6 @@ std::vector<CatalogueError> WriteBuiltCatalogue(const std::string& dir, const Bu
 // End records, as the writer appends them.
 ModelRecord EndModelRecord();
 PartRecord EndPartRecord();
-
-// A set of files replaced together (see above). Open, write each by name, then Commit;
-// destroying an uncommitted set removes its temporaries.
-class CatalogueFileSet {
-public:
-    CatalogueFileSet() = default;
-    CatalogueFileSet(const CatalogueFileSet&) = delete;
-    CatalogueFileSet& operator=(const CatalogueFileSet&) = delete;
-    ~CatalogueFileSet();
-
-    // Creates one temporary per name in dir. False (with Error set) on failure.
-    bool Open(const std::string& dir, const std::vector<std::string>& names);
-    // Appends bytes to the file of that index (order of names given to Open).
-    bool Write(std::size_t index, const void* data, std::size_t size);
-    bool Write(std::size_t index, std::string_view bytes) {
-        return Write(index, bytes.data(), bytes.size());
-    }
-    // Flushes, syncs and renames every file into place.
-    bool Commit();
-    void Abort();
-    const std::string& Error() const { return error_; }
-
-private:
-    struct Entry {
-        std::string finalPath;
-        std::string tempPath;
-        std::FILE* file = nullptr;
-    };
-    bool Fail(const std::string& what, const std::string& path, int err);
-    std::string dir_;
-    std::vector<Entry> entries_;
-    std::string error_;
-};
 
 // Raw writing for deliberately odd files: the records exactly as given (no sorting, no end
 // record added), or any bytes at all. False on an I/O failure.

@@ -1,26 +1,44 @@
 #include "catalogue/CsvCatalogue.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "catalogue/MappedFile.h"
 
 namespace lw {
 
 namespace {
 
-// The file's lines without their line ends; nullopt when it cannot be read.
-std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);  // UTF-8 byte order mark
+// Input files are read whole; far beyond any catalogue's CSV is refused rather than let run
+// the machine out of memory.
+constexpr std::uint64_t kMaxInputBytes = 16ULL << 30;
+
+// The file's lines without their line ends (LF or CR LF). nullopt, with the problem added,
+// when it cannot be read or a line ends in a lone CR (the whole file would be one line).
+std::optional<std::vector<std::string>> ReadLines(const std::string& path,
+                                                  std::vector<CatalogueError>& errors) {
+    FileProblem problem;
+    auto text = ReadRegularFile(path, kMaxInputBytes, problem);
+    if (!text) {
+        errors.push_back({path, 0, problem.NotRegular || problem.TooLarge
+                                       ? problem.Reason
+                                       : "cannot read the file: " + problem.Reason});
+        return std::nullopt;
+    }
+    if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);  // UTF-8 byte order mark
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+    while (start < text->size()) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        std::string line = text->substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\r') != std::string::npos) {
+            errors.push_back({path, static_cast<int>(lines.size() + 1),
+                              "line ends in a lone CR; save the file with LF or CR LF line ends"});
+            return std::nullopt;
+        }
         lines.push_back(std::move(line));
         start = end + 1;
     }
@@ -57,11 +75,8 @@ template <typename Handle>
 void ForEachRecord(const std::string& path, std::string_view headerFirst,
                    std::string_view columns, std::size_t fieldCount,
                    std::vector<CatalogueError>& errors, Handle handle) {
-    const auto lines = ReadLines(path);
-    if (!lines) {
-        errors.push_back({path, 0, "cannot read the file"});
-        return;
-    }
+    const auto lines = ReadLines(path, errors);
+    if (!lines) return;
     std::size_t i = 0;
     while (i < lines->size() && IsBlank((*lines)[i])) ++i;
     if (i == lines->size() || !HeaderStartsWith((*lines)[i], headerFirst)) {
@@ -91,12 +106,7 @@ void ForEachRecord(const std::string& path, std::string_view headerFirst,
 
 std::optional<std::vector<std::string>> ReadNames(const std::string& path,
                                                   std::vector<CatalogueError>& errors) {
-    auto lines = ReadLines(path);
-    if (!lines) {
-        errors.push_back({path, 0, "cannot read the file"});
-        return std::nullopt;
-    }
-    return lines;
+    return ReadLines(path, errors);
 }
 
 }  // namespace
@@ -142,14 +152,17 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
     return fields;
 }
 
-std::optional<Currency> ParsePrice(std::string_view text) {
+std::optional<Currency> ParsePrice(std::string_view text, bool* outOfRange) {
+    if (outOfRange != nullptr) *outOfRange = false;
     text = TrimSpaces(text);
     if (text.empty()) return Currency{};
-    std::int64_t whole = 0;
+    // Ten-thousandths in 128 bits: no digit string can overflow it before it is refused.
+    unsigned __int128 whole = 0;
     std::int64_t frac = 0;
     int places = 0;
     bool digits = false;
     bool point = false;
+    bool tooLarge = false;
     for (char c : text) {
         if (c == '.' && !point) {
             point = true;
@@ -158,9 +171,9 @@ std::optional<Currency> ParsePrice(std::string_view text) {
             if (point) {
                 if (++places > 4) return std::nullopt;
                 frac = frac * 10 + (c - '0');
-            } else {
-                if (whole > 100'000'000'000'000LL) return std::nullopt;  // far beyond any price
-                whole = whole * 10 + (c - '0');
+            } else if (!tooLarge) {
+                whole = whole * 10 + static_cast<unsigned>(c - '0');
+                tooLarge = whole > static_cast<unsigned __int128>(INT64_MAX);
             }
         } else {
             return std::nullopt;
@@ -168,7 +181,12 @@ std::optional<Currency> ParsePrice(std::string_view text) {
     }
     if (!digits) return std::nullopt;
     for (; places < 4; ++places) frac *= 10;
-    return Currency{whole * 10000 + frac};
+    const unsigned __int128 raw = whole * 10000 + static_cast<unsigned __int128>(frac);
+    if (tooLarge || raw > static_cast<unsigned __int128>(INT64_MAX)) {
+        if (outOfRange != nullptr) *outOfRange = true;
+        return std::nullopt;
+    }
+    return Currency{static_cast<std::int64_t>(raw)};
 }
 
 std::string FormatCurrency(Currency amount) {
@@ -216,11 +234,17 @@ std::vector<CatalogueError> ReadCatalogueCsv(const CsvSources& src, CatalogueInp
                       const char* what[] = {"cost", "list", "third"};
                       Currency* prices[] = {&p.CostPrice, &p.ListPrice, &p.ThirdPrice};
                       for (int k = 0; k < 3; ++k) {
-                          const auto price = ParsePrice(f[static_cast<std::size_t>(3 + k)]);
-                          if (!price) {
+                          bool outOfRange = false;
+                          const std::string& field = f[static_cast<std::size_t>(3 + k)];
+                          const auto price = ParsePrice(field, &outOfRange);
+                          if (outOfRange) {
                               errors.push_back({src.PartsPath, line,
-                                                std::string("bad ") + what[k] + " price '" +
-                                                    f[static_cast<std::size_t>(3 + k)] + "'"});
+                                                std::string(what[k]) + " price '" + field +
+                                                    "' is outside the Currency range (at most " +
+                                                    FormatCurrency(Currency{INT64_MAX}) + ")"});
+                          } else if (!price) {
+                              errors.push_back({src.PartsPath, line,
+                                                std::string("bad ") + what[k] + " price '" + field + "'"});
                           } else {
                               *prices[k] = *price;
                           }

@@ -10,7 +10,8 @@
 //
 // Each CSV file starts with a header line whose first field is "model" / "part". Fields may
 // be quoted ("..." with "" for a quote) to hold commas or semicolons; a quoted field ends on
-// its own line. Text is UTF-8 (stored as Windows-1252); CR LF line ends are accepted.
+// its own line. Text is UTF-8 (stored as Windows-1252); LF or CR LF line ends. Text that is no
+// UTF-8, has no Windows-1252 form or holds a control character is refused with its line.
 #pragma once
 
 #include <optional>
@@ -35,8 +36,9 @@ std::vector<CatalogueError> ReadCatalogueCsv(const CsvSources& sources, Catalogu
 // One CSV line split into fields; nullopt when a quote is left open or stray text follows one.
 std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line);
 
-// A non-negative decimal with at most four places ("12", "12.5", ".99"); empty is 0.
-std::optional<Currency> ParsePrice(std::string_view text);
+// A non-negative decimal with at most four places ("12", "12.5", ".99"); empty is 0. nullopt
+// for anything else, and for an amount beyond the Currency range (then *outOfRange is set).
+std::optional<Currency> ParsePrice(std::string_view text, bool* outOfRange = nullptr);
 
 // A Currency as a decimal with four places ("12.5000").
 std::string FormatCurrency(Currency amount);

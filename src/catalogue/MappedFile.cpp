@@ -127,19 +127,22 @@ int OpenRegularFile(const std::string& path, FileProblem& problem) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         problem.Errno = errno;
-        problem.Text = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+        problem.Reason = std::strerror(errno);
+        problem.Text = "cannot open " + Quoted(path) + ": " + problem.Reason;
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         problem.Errno = errno;
-        problem.Text = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+        problem.Reason = std::strerror(errno);
+        problem.Text = "cannot read " + Quoted(path) + ": " + problem.Reason;
         ::close(fd);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         problem.NotRegular = true;
-        problem.Text = Quoted(path) + " is " + KindOf(st.st_mode) + ", not a regular file";
+        problem.Reason = "is " + KindOf(st.st_mode) + ", not a regular file";
+        problem.Text = Quoted(path) + " " + problem.Reason;
         ::close(fd);
         return -1;
     }
@@ -157,8 +160,9 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_
     ::fstat(fd, &st);
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes && !firstPartOnly) {
         problem.TooLarge = true;
-        problem.Text = Quoted(path) + " is too large (" + std::to_string(st.st_size) +
-                       " bytes; at most " + std::to_string(maxBytes) + ")";
+        problem.Reason = "is too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                         std::to_string(maxBytes) + ")";
+        problem.Text = Quoted(path) + " " + problem.Reason;
         ::close(fd);
         return std::nullopt;
     }
@@ -172,7 +176,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_
         if (n < 0) {
             if (errno == EINTR) continue;
             problem.Errno = errno;
-            problem.Text = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+            problem.Reason = std::strerror(errno);
+            problem.Text = "cannot read " + Quoted(path) + ": " + problem.Reason;
             ::close(fd);
             return std::nullopt;
         }
@@ -180,8 +185,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (bytes.size() > maxBytes) {  // grew while we read
             problem.TooLarge = true;
-            problem.Text = Quoted(path) + " is too large (more than " + std::to_string(maxBytes) +
-                           " bytes)";
+            problem.Reason = "is too large (more than " + std::to_string(maxBytes) + " bytes)";
+            problem.Text = Quoted(path) + " " + problem.Reason;
             ::close(fd);
             return std::nullopt;
         }
@@ -214,7 +219,8 @@ bool MappedFile::Open(const std::string& path, Access access, FileProblem& probl
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         problem.Errno = errno;
-        problem.Text = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+        problem.Reason = std::strerror(errno);
+        problem.Text = "cannot read " + Quoted(path) + ": " + problem.Reason;
         ::close(fd);
         return false;
     }
@@ -227,7 +233,8 @@ bool MappedFile::Open(const std::string& path, Access access, FileProblem& probl
         if (p == MAP_FAILED) {
             problem.Errno = errno;
             problem.TooLarge = errno == ENOMEM || errno == EOVERFLOW;
-            problem.Text = "cannot map " + Quoted(path) + ": " + std::strerror(errno);
+            problem.Reason = std::strerror(errno);
+            problem.Text = "cannot map " + Quoted(path) + ": " + problem.Reason;
             ::close(fd);
             return false;
         }
@@ -237,7 +244,8 @@ bool MappedFile::Open(const std::string& path, Access access, FileProblem& probl
             ::munmap(p, length);
             ::close(fd);
             problem.Errno = EMFILE;
-            problem.Text = "cannot map " + Quoted(path) + ": too many files mapped at once";
+            problem.Reason = "too many files mapped at once";
+            problem.Text = "cannot map " + Quoted(path) + ": " + problem.Reason;
             return false;
         }
         ::madvise(p, length, access == Access::WholeFile ? MADV_SEQUENTIAL : MADV_RANDOM);

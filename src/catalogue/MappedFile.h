@@ -27,7 +27,8 @@ namespace lw {
 // file, too large); Text is one line naming the file.
 struct FileProblem {
     int Errno = 0;
-    std::string Text;
+    std::string Text;    // "cannot open '/x/Models': Permission denied"
+    std::string Reason;  // the same without the file: "Permission denied"
     bool NotRegular = false;
     bool TooLarge = false;
 };

@@ -98,56 +98,85 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Decodes one UTF-8 character at text[i]: its code point and byte length, or length 0 for
+// bytes that are no character (stray continuation, truncated, overlong, surrogate, too large).
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text, std::size_t i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) return {b, 1};
+    int extra = 0;
+    char32_t cp = 0;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b & 0x07;
+    } else {
+        return {0, 0};
+    }
+    std::size_t j = 1;
+    for (; j <= static_cast<std::size_t>(extra); ++j) {
+        if (i + j >= text.size()) return {0, 0};
+        const unsigned char c = static_cast<unsigned char>(text[i + j]);
+        if ((c & 0xC0) != 0x80) return {0, 0};
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+    return {cp, j};
+}
+
+// The length of the invalid run at text[i]: the lead byte and the continuations after it.
+std::size_t InvalidRun(std::string_view text, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < text.size() && j - i < 4 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) ++j;
+    return j - i;
+}
+
+bool HasCp1252Form(char32_t cp) { return EncodeCp1252(cp) != '?' || cp == '?'; }
+
+}  // namespace
+
 std::string Utf8ToCp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
+    while (i < text.size()) {
+        const auto [cp, length] = DecodeUtf8(text, i);
+        if (length == 0) {
+            out += '?';  // one replacement for the lead and its valid continuations
+            i += InvalidRun(text, i);
             continue;
         }
-        int extra = 0;
-        char32_t cp = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = b & 0x07;
-        } else {
-            out += '?';  // stray continuation or invalid lead byte
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= static_cast<std::size_t>(extra) && i + j < n; ++j) {
-            const unsigned char c = static_cast<unsigned char>(text[i + j]);
-            if ((c & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (j <= static_cast<std::size_t>(extra)) {
-            // Truncated sequence: one replacement for the lead and its valid continuations.
-            out += '?';
-            i += j;
-            continue;
-        }
-        // Overlong forms and surrogates are not characters.
-        static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += '?';
-        } else {
-            out += EncodeCp1252(cp);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+        out += EncodeCp1252(cp);
+        i += length;
     }
     return out;
+}
+
+bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& why) {
+    out.clear();
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto [cp, length] = DecodeUtf8(text, i);
+        if (length == 0) {
+            why = "is not valid UTF-8 (byte " + std::to_string(i + 1) + ")";
+            return false;
+        }
+        if (!HasCp1252Form(cp)) {
+            why = "'" + std::string(text.substr(i, length)) + "' has no Windows-1252 form";
+            return false;
+        }
+        out += EncodeCp1252(cp);
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace lw

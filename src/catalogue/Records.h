@@ -104,7 +104,10 @@ void SetField(char (&field)[N], std::string_view text) {
 
 // Text in the files is Windows-1252; the screen wants UTF-8. Convert only for display.
 std::string Cp1252ToUtf8(std::string_view text);
-// The reverse, for writers fed UTF-8 (CSV input); characters outside Windows-1252 become '?'.
+// The reverse; characters outside Windows-1252 (and bytes that are no UTF-8) become '?'.
 std::string Utf8ToCp1252(std::string_view text);
+// The reverse for input that must be stored exactly: false, with why set ("is not valid UTF-8",
+// "'€x' has no Windows-1252 form"), when any character cannot be stored as it is.
+bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& why);
 
 }  // namespace lw

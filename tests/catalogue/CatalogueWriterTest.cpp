@@ -148,6 +148,16 @@ TEST(CatalogueWriterTest, RefusesBadInputWithFileLineAndReason) {
          "parts:5: part number is reserved for the end record"},
         {"long brand name", [&](CatalogueInput& in) { in.Brands.push_back(std::string(23, 'b')); },
          "brands:2: name '" + std::string(23, 'b') + "' is longer than 22 characters"},
+        {"NUL in a key", [&](CatalogueInput& in) { in.Parts[0].PrtNmbr = std::string("P\0" "1", 3); },
+         "parts:2: part number holds a control character (0x00 at character 2)"},
+        {"line break in a name", [&](CatalogueInput& in) { in.Brands.push_back("GE\r\nBosch"); },
+         "brands:2: name holds a control character (0x0D at character 3)"},
+        {"tab in a description", [&](CatalogueInput& in) { in.Parts[0].PrtDesc = "PUMP\tDRAIN"; },
+         "parts:2: description holds a control character (0x09 at character 5)"},
+        {"no Windows-1252 form", [&](CatalogueInput& in) { in.Models[0].FicheRef = "F\xE2\x86\x92" "1"; },
+         "models:3: fiche reference '\xE2\x86\x92' has no Windows-1252 form"},
+        {"not UTF-8", [&](CatalogueInput& in) { in.Models[0].MdlNmbr = "M\xE9T"; },
+         "models:3: model number is not valid UTF-8 (byte 2)"},
     };
     for (const auto& c : cases) {
         FixtureDir dir;
@@ -168,6 +178,21 @@ TEST(CatalogueWriterTest, RefusesBadInputWithFileLineAndReason) {
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Models"}) << c.name;
         EXPECT_EQ(ReadFile(dir.File("Models")), "old models") << c.name;
     }
+}
+
+TEST(CatalogueWriterTest, LinksFindTheirPartByTheKeyOrdersRule) {
+    // Part numbers are unique without regard to letter case, so a link in other letters or
+    // with outer blanks names the same part.
+    FixtureDir dir;
+    ASSERT_TRUE(test::WriteFixture(dir.Path(), {M("M1").Parts({"wp85", " Wp85  ", "W10"})},
+                                   {P("WP85").Subs({"w10 "}), P("W10")}));
+    const auto models = ReadRecords<ModelRecord>(dir.File("Models"));
+    const auto parts = ReadRecords<PartRecord>(dir.File("Parts"));
+    ASSERT_EQ(parts.size(), 3u);  // W10, WP85, end
+    EXPECT_EQ(models[0].PrtRcrdNmbr[0], 2);
+    EXPECT_EQ(models[0].PrtRcrdNmbr[1], 2);
+    EXPECT_EQ(models[0].PrtRcrdNmbr[2], 1);
+    EXPECT_EQ(parts[1].SubRcrdNmbr[0], 1);
 }
 
 TEST(CatalogueWriterTest, ExactlyThirtyEightLinksAreAccepted) {
