@@ -1,12 +1,14 @@
 #include "catalogue/CatalogueCheck.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "catalogue/CatalogueWriter.h"
+#include "catalogue/MappedFile.h"
 #include "catalogue/NameLists.h"
 #include "catalogue/modLwInTl.h"
 
@@ -14,150 +16,197 @@ namespace lw {
 
 namespace {
 
-std::optional<std::string> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
+// A key for a message: trimmed, as UTF-8, control characters written as \xNN.
 std::string Shown(std::string_view key) {
     std::string s = "'";
-    s += Cp1252ToUtf8(TrimSpaces(key));
+    for (const char c : Cp1252ToUtf8(TrimSpaces(key))) {
+        if (IsControlByte(c)) {
+            static const char* digits = "0123456789ABCDEF";
+            const auto b = static_cast<unsigned char>(c);
+            s += "\\x";
+            s += digits[b >> 4];
+            s += digits[b & 15];
+        } else {
+            s += c;
+        }
+    }
     s += '\'';
     return s;
 }
 
-template <typename Record>
-std::vector<Record> Records(const std::string& bytes) {
-    std::vector<Record> out(bytes.size() / sizeof(Record));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(Record));
-    return out;
+bool HasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsControlByte);
 }
 
-// Whole records, end record last, ascending keys; returns the number of records.
-template <typename Record, std::size_t W>
-std::vector<Record> CheckRecordFile(const std::string& name, const std::string& bytes,
-                                    char (Record::*key)[W], const Record& endRecord,
-                                    std::vector<std::string>& problems) {
-    if (bytes.size() % sizeof(Record) != 0) {
-        problems.push_back(name + ": length " + std::to_string(bytes.size()) +
-                           " is not a whole number of " + std::to_string(sizeof(Record)) +
-                           "-byte records");
+class Problems {
+public:
+    explicit Problems(CheckReport& report) : report_(report) {}
+    void Add(std::string text) {
+        ++report_.ProblemCount;
+        if (report_.Problems.size() < CheckReport::MaxKept) report_.Problems.push_back(std::move(text));
     }
-    auto records = Records<Record>(bytes);
-    if (records.empty() ||
-        std::memcmp(records.back().*key, endRecord.*key, W) != 0) {
-        problems.push_back(name + ": the last record is not an end record");
-    }
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        const auto a = Untrimmed(records[i - 1].*key);
-        const auto b = Untrimmed(records[i].*key);
-        if (CompareKeys(a, b, false) >= 0) {
-            problems.push_back(name + ": record " + std::to_string(i + 1) + " " + Shown(b) +
-                               " is not after record " + std::to_string(i) + " " + Shown(a));
-        }
-    }
-    return records;
+
+private:
+    CheckReport& report_;
+};
+
+// Why a file cannot be checked, as the rest of a "Models: ..." line.
+std::string Unreadable(const FileProblem& problem) {
+    if (problem.Errno == ENOENT) return "missing or unreadable";
+    if (problem.NotRegular || problem.TooLarge) return problem.Reason;
+    return "cannot be read: " + problem.Reason;
 }
 
-// Name list: 24-byte lines ending CR LF; returns the number of lines.
-std::int64_t CheckNameList(const std::string& name, const std::string& bytes,
-                           std::vector<std::string>& problems) {
-    if (bytes.size() % NameLineBytes != 0) {
-        problems.push_back(name + ": length " + std::to_string(bytes.size()) +
-                           " is not a whole number of 24-byte lines");
+// Name list: 24-byte lines ending CR LF, no control characters in a name; the number of lines.
+std::optional<std::int64_t> CheckNameList(const std::string& dir, const std::string& name,
+                                          Problems& problems) {
+    FileProblem problem;
+    // One line more than an index can name (Types keeps a spare last line).
+    const std::uint64_t limit = static_cast<std::uint64_t>(MaxNameLines) * NameLineBytes;
+    const auto bytes = ReadRegularFile(dir + "/" + name, limit, problem);
+    if (!bytes) {
+        problems.Add(name + ": " +
+                     (problem.TooLarge ? "more than " + std::to_string(MaxNameLines) +
+                                             " lines; a 16-bit index names 32767 at most"
+                                       : Unreadable(problem)));
+        return std::nullopt;
     }
-    const std::size_t lines = bytes.size() / NameLineBytes;
+    if (bytes->size() % NameLineBytes != 0) {
+        problems.Add(name + ": length " + std::to_string(bytes->size()) +
+                     " is not a whole number of 24-byte lines");
+    }
+    const std::size_t lines = bytes->size() / NameLineBytes;
     for (std::size_t k = 0; k < lines; ++k) {
-        const std::string_view line = std::string_view(bytes).substr(k * NameLineBytes, NameLineBytes);
-        const bool endsRight = line.substr(NameChars) == "\r\n";
-        const bool cleanText = line.substr(0, NameChars).find_first_of("\r\n") == std::string_view::npos;
-        if (!endsRight || !cleanText) {
-            problems.push_back(name + ": line " + std::to_string(k + 1) +
-                               " is not 22 characters followed by CR LF");
+        const std::string_view line = std::string_view(*bytes).substr(k * NameLineBytes, NameLineBytes);
+        if (line.substr(NameChars) != "\r\n" || HasControl(line.substr(0, NameChars))) {
+            problems.Add(name + ": line " + std::to_string(k + 1) +
+                         " is not 22 characters followed by CR LF");
         }
     }
     return static_cast<std::int64_t>(lines);
+}
+
+// One pass over a record file: whole records, end record last, keys in ascending key order
+// without equal neighbours and without control characters; each record also goes to visit.
+// Bounded memory: two records at a time, the file asked for in large pieces.
+template <typename Record, std::size_t W, typename Visit>
+std::optional<std::int64_t> CheckRecordFile(const std::string& dir, const std::string& name,
+                                            char (Record::*key)[W], const Record& endRecord,
+                                            Problems& problems, Visit visit) {
+    MappedFile file;
+    FileProblem problem;
+    if (!file.Open(dir + "/" + name, MappedFile::Access::WholeFile, problem,
+                   MaxRecordFileLength(sizeof(Record)))) {
+        if (problem.TooLarge) {
+            struct stat st {};
+            ::stat((dir + "/" + name).c_str(), &st);
+            problems.Add(name + ": " + std::to_string(RecordCountOf(st.st_size, sizeof(Record))) +
+                         " records are more than a record number can hold");
+        } else {
+            problems.Add(name + ": " + Unreadable(problem));
+        }
+        return std::nullopt;
+    }
+    const std::uint64_t length = file.Length();
+    if (length % sizeof(Record) != 0) {
+        problems.Add(name + ": length " + std::to_string(length) + " is not a whole number of " +
+                     std::to_string(sizeof(Record)) + "-byte records");
+    }
+    const std::uint64_t records = length / sizeof(Record);
+    Record rec{};
+    if (records > 0) std::memcpy(&rec, file.Data() + (records - 1) * sizeof(Record), sizeof rec);
+    if (records == 0 || std::memcmp(rec.*key, endRecord.*key, W) != 0) {
+        problems.Add(name + ": the last record is not an end record");
+    }
+    constexpr std::uint64_t kPiece = 8u << 20;
+    Record prev{};
+    for (std::uint64_t i = 0; i < records; ++i) {
+        const std::uint64_t at = i * sizeof(Record);
+        if (at % kPiece == 0) {
+            if (file.Damaged()) break;
+            file.WillRead(at, kPiece);
+        }
+        std::memcpy(&rec, file.Data() + at, sizeof rec);
+        const std::string_view k = Untrimmed(rec.*key);
+        const bool last = i + 1 == records;
+        if (!last && HasControl(k)) {
+            problems.Add(name + ": record " + std::to_string(i + 1) + " " + Shown(k) +
+                         ": the key holds a control character");
+        }
+        if (i > 0 && CompareKeys(Untrimmed(prev.*key), k, false) >= 0) {
+            problems.Add(name + ": record " + std::to_string(i + 1) + " " + Shown(k) +
+                         " is not after record " + std::to_string(i) + " " + Shown(Untrimmed(prev.*key)));
+        }
+        visit(static_cast<std::int64_t>(i + 1), rec, last);
+        prev = rec;
+    }
+    if (file.Damaged()) {
+        problems.Add(name + ": the file was cut short or replaced while it was checked");
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(records);
 }
 
 }  // namespace
 
 CheckReport CheckCatalogue(const std::string& dir) {
     CheckReport report;
-    auto& problems = report.Problems;
-    const auto modelsBytes = ReadAll(dir + "/Models");
-    const auto partsBytes = ReadAll(dir + "/Parts");
-    const auto brandsBytes = ReadAll(dir + "/Brands");
-    const auto typesBytes = ReadAll(dir + "/Types");
-    for (const auto& [name, bytes] : {std::pair{"Models", &modelsBytes}, {"Parts", &partsBytes},
-                                      {"Brands", &brandsBytes}, {"Types", &typesBytes}}) {
-        if (!*bytes) problems.push_back(std::string(name) + ": missing or unreadable");
-    }
+    Problems problems(report);
 
-    std::int64_t brandLines = -1;
-    std::int64_t typeLines = -1;
-    if (brandsBytes) {
-        brandLines = CheckNameList("Brands", *brandsBytes, problems);
-        report.Brands = brandLines;
-    }
-    if (typesBytes) {
-        typeLines = CheckNameList("Types", *typesBytes, problems);
-        report.Types = std::max<std::int64_t>(0, typeLines - 1);  // the last line is never read
-    }
+    const auto brandLines = CheckNameList(dir, "Brands", problems);
+    const auto typeLines = CheckNameList(dir, "Types", problems);
+    if (brandLines) report.Brands = *brandLines;
+    if (typeLines) report.Types = std::max<std::int64_t>(0, *typeLines - 1);  // the last is never read
 
-    std::int64_t partRecords = -1;
-    if (partsBytes) {
-        const PartRecord end = EndPartRecord();
-        const auto parts = CheckRecordFile("Parts", *partsBytes, &PartRecord::PrtNmbr, end, problems);
-        partRecords = static_cast<std::int64_t>(parts.size());
-        report.Parts = std::max<std::int64_t>(0, partRecords - 1);
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const PartRecord& p = parts[i];
+    // Parts first: the models' links are checked against its record count.
+    std::optional<std::int64_t> partRecords;
+    {
+        // The count decides which substitutes are in range; learn it before the pass.
+        FileProblem problem;
+        MappedFile probe;
+        if (probe.Open(dir + "/Parts", MappedFile::Access::Random, problem))
+            partRecords = static_cast<std::int64_t>(probe.Length() / sizeof(PartRecord));
+    }
+    const std::int64_t partLimit = partRecords.value_or(-1);
+    const auto parts = CheckRecordFile(
+        dir, "Parts", &PartRecord::PrtNmbr, EndPartRecord(), problems,
+        [&](std::int64_t n, const PartRecord& p, bool last) {
             for (int k = 0; k < SubstituteSlots; ++k) {
                 const std::int32_t s = p.SubRcrdNmbr[k];
-                if (s != 0 && (s < 1 || s >= partRecords)) {
-                    problems.push_back("Parts: record " + std::to_string(i + 1) + " " +
-                                       Shown(Untrimmed(p.PrtNmbr)) + ": substitute " +
-                                       std::to_string(k + 1) + " = " + std::to_string(s) +
-                                       " is not a part record");
+                if (s != 0 && partLimit >= 0 && (s < 1 || s >= partLimit)) {
+                    problems.Add("Parts: record " + std::to_string(n) + " " + Shown(Untrimmed(p.PrtNmbr)) +
+                                 ": substitute " + std::to_string(k + 1) + " = " + std::to_string(s) +
+                                 " is not a part record");
                 }
             }
-            if (brandLines >= 0 && (p.BrandIndx < 0 || p.BrandIndx > brandLines) && i + 1 < parts.size()) {
-                problems.push_back("Parts: record " + std::to_string(i + 1) + " " +
-                                   Shown(Untrimmed(p.PrtNmbr)) + ": brand index " +
-                                   std::to_string(p.BrandIndx) + " is outside Brands");
+            if (brandLines && !last && (p.BrandIndx < 0 || p.BrandIndx > *brandLines)) {
+                problems.Add("Parts: record " + std::to_string(n) + " " + Shown(Untrimmed(p.PrtNmbr)) +
+                             ": brand index " + std::to_string(p.BrandIndx) + " is outside Brands");
             }
-        }
-    }
+        });
+    if (parts) report.Parts = std::max<std::int64_t>(0, *parts - 1);
+    const std::int64_t linkLimit = parts ? *parts : -1;
 
-    if (modelsBytes) {
-        const ModelRecord end = EndModelRecord();
-        const auto models = CheckRecordFile("Models", *modelsBytes, &ModelRecord::MdlNmbr, end, problems);
-        report.Models = std::max<std::int64_t>(0, static_cast<std::int64_t>(models.size()) - 1);
-        for (std::size_t i = 0; i < models.size(); ++i) {
-            const ModelRecord& m = models[i];
-            const std::string where = "Models: record " + std::to_string(i + 1) + " " +
-                                      Shown(Untrimmed(m.MdlNmbr));
+    const auto models = CheckRecordFile(
+        dir, "Models", &ModelRecord::MdlNmbr, EndModelRecord(), problems,
+        [&](std::int64_t n, const ModelRecord& m, bool last) {
+            const std::string where = "Models: record " + std::to_string(n) + " " + Shown(Untrimmed(m.MdlNmbr));
             for (int k = 0; k < MaxPartsPerModel && m.PrtRcrdNmbr[k] != 0; ++k) {
                 const std::int32_t link = m.PrtRcrdNmbr[k];
-                if (partRecords >= 0 && (link < 1 || link >= partRecords)) {
-                    problems.push_back(where + ": part link " + std::to_string(k + 1) + " = " +
-                                       std::to_string(link) + " is not a part record");
+                if (linkLimit >= 0 && (link < 1 || link >= linkLimit)) {
+                    problems.Add(where + ": part link " + std::to_string(k + 1) + " = " +
+                                 std::to_string(link) + " is not a part record");
                 }
             }
-            if (i + 1 == models.size()) continue;  // the end record names nothing
-            if (brandLines >= 0 && (m.BrandIndx < 0 || m.BrandIndx > brandLines)) {
-                problems.push_back(where + ": brand index " + std::to_string(m.BrandIndx) +
-                                   " is outside Brands");
+            if (last) return;  // the end record names nothing
+            if (brandLines && (m.BrandIndx < 0 || m.BrandIndx > *brandLines)) {
+                problems.Add(where + ": brand index " + std::to_string(m.BrandIndx) + " is outside Brands");
             }
-            if (typeLines >= 0 && (m.TypeIndx < 0 || m.TypeIndx > std::max<std::int64_t>(0, typeLines - 1))) {
-                problems.push_back(where + ": type index " + std::to_string(m.TypeIndx) +
-                                   " is outside Types");
+            if (typeLines && (m.TypeIndx < 0 || m.TypeIndx > std::max<std::int64_t>(0, *typeLines - 1))) {
+                problems.Add(where + ": type index " + std::to_string(m.TypeIndx) + " is outside Types");
             }
-        }
-    }
+        });
+    if (models) report.Models = std::max<std::int64_t>(0, *models - 1);
     return report;
 }
 

@@ -212,7 +212,8 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
-bool MappedFile::Open(const std::string& path, Access access, FileProblem& problem) {
+bool MappedFile::Open(const std::string& path, Access access, FileProblem& problem,
+                      std::uint64_t maxLength) {
     Close();
     const int fd = OpenRegularFile(path, problem);
     if (fd < 0) return false;
@@ -225,6 +226,13 @@ bool MappedFile::Open(const std::string& path, Access access, FileProblem& probl
         return false;
     }
     const auto length = static_cast<std::uint64_t>(st.st_size);
+    if (length > maxLength) {
+        problem.TooLarge = true;
+        problem.Reason = "is too large (" + std::to_string(length) + " bytes)";
+        problem.Text = Quoted(path) + " " + problem.Reason;
+        ::close(fd);
+        return false;
+    }
     const unsigned char* data = nullptr;
     int slot = -1;
     if (length > 0) {

@@ -56,8 +56,10 @@ public:
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
 
-    // Maps a regular file read-only. An empty file maps to nothing (Data() is nullptr).
-    bool Open(const std::string& path, Access access, FileProblem& problem);
+    // Maps a regular file read-only. An empty file maps to nothing (Data() is nullptr). A file
+    // longer than maxLength is refused as too large before anything is mapped.
+    bool Open(const std::string& path, Access access, FileProblem& problem,
+              std::uint64_t maxLength = UINT64_MAX);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 

@@ -102,7 +102,7 @@ std::string TooLargeText(const std::string& path) {
 bool OpenRecordFile(const std::string& path, std::uint32_t recordLength, MappedFile& out,
                     std::int32_t& count) {
     FileProblem problem;
-    if (!out.Open(path, MappedFile::Access::Random, problem)) {
+    if (!out.Open(path, MappedFile::Access::Random, problem, MaxRecordFileLength(recordLength))) {
         if (problem.NotRegular) {
             ReportError(kOpenProc, 54, "Bad file mode: " + problem.Text);
         } else if (problem.TooLarge) {
@@ -361,6 +361,11 @@ std::int64_t RecordCountOf(std::uint64_t fileLength, std::uint32_t recordLength)
     // Nearest whole number, halves to even.
     if (rest * 2 > recordLength || (rest * 2 == recordLength && (whole & 1) != 0)) ++whole;
     return static_cast<std::int64_t>(whole);
+}
+
+std::uint64_t MaxRecordFileLength(std::uint32_t recordLength) {
+    // INT32_MAX is odd: a half record more would round up past it.
+    return static_cast<std::uint64_t>(INT32_MAX) * recordLength + recordLength / 2 - 1;
 }
 
 ModelRecord& CurModel() { return State().CurModel; }

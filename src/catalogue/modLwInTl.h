@@ -42,6 +42,8 @@ bool CatalogueIsOpen();
 std::int32_t ModelCount();
 std::int32_t PartCount();
 std::int64_t RecordCountOf(std::uint64_t fileLength, std::uint32_t recordLength);
+// The longest file whose record count a record number (Long) still holds.
+std::uint64_t MaxRecordFileLength(std::uint32_t recordLength);
 
 // The shared buffers, filled by every read.
 ModelRecord& CurModel();

@@ -1,374 +1,185 @@
-// lwcat: the catalogue from a shell. Build the four files from CSV, check them, dump them,
-// make the demo catalogue, and answer prefix searches and reverse lookups.
-#include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <cstdint>
-#include <filesystem>
+// lwcat: the catalogue from a shell. The command line (help, errors, version, the man page)
+// lives here; the forms themselves are in Forms.cpp.
+#include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <map>
-#include <optional>
+#include <memory>
+#include <new>
+#include <sstream>
 #include <string>
-#include <vector>
 
-#include "catalogue/CatalogueCheck.h"
-#include "catalogue/CatalogueWriter.h"
-#include "catalogue/CsvCatalogue.h"
-#include "catalogue/DemoCatalogue.h"
-#include "catalogue/NameLists.h"
-#include "catalogue/ReverseScan.h"
-#include "catalogue/modLwInTl.h"
+#include <CLI/CLI.hpp>
+
+#include "lwcat/Lwcat.h"
+
+#ifndef LW_VERSION
+#define LW_VERSION "unknown"
+#endif
 
 namespace {
 
-constexpr const char* kUsage = R"(usage:
-  lwcat demo DIR [--models N] [--parts N] [--seed S]
-      write a demo catalogue (Models, Parts, Brands, Types) into DIR (created if missing);
-      defaults: 40000 models, 25000 parts, seed 1
-  lwcat build DIR --models M.csv --parts P.csv --brands B.txt --types T.txt
-      build the catalogue in DIR from:
-        M.csv  header, then  model,type,brand,fiche,parts
-               type and brand by name, parts: part numbers separated by ';' (at most 38)
-        P.csv  header, then  part,description,brand,cost,list,third,note,substitutes
-               prices as decimals (at most 4 places, empty = 0), substitutes: up to 4
-               part numbers separated by ';' (an empty item leaves its slot empty)
-        B.txt, T.txt  one name per line (at most 22 characters); line k is index k
-      fields may be quoted ("a, b" and "" for a quote); text is UTF-8.
-      Bad input is reported as file:line: reason and nothing is written.
-  lwcat check DIR
-      check record lengths, key order, end records, links and the name lists
-  lwcat dump DIR models|parts [--from N] [--count M]
-      the records as CSV, record number first
-  lwcat find DIR models|parts TEXT [--limit N]
-      prefix search: "First Last Count", then record number TAB key per listed record
-  lwcat reverse DIR PARTNUMBER
-      the models that use the part: record number TAB result line, then "N matches found"
-)";
+using namespace lwcat;
 
-int Usage(const std::string& problem = {}) {
-    if (!problem.empty()) std::cerr << "lwcat: " << problem << "\n";
-    std::cerr << kUsage;
-    return 2;
+constexpr const char* kDescription =
+    "lwcat: build, check, dump and search Lookwise catalogue folders (Models, Parts, Brands, "
+    "Types), and make a demo catalogue.";
+
+constexpr const char* kExitStatus =
+    "Exit status: 0 done; 1 bad input or a failure (problems found, a file that cannot be read "
+    "or written); 2 a command line that is not understood.";
+
+const Form* FormNamed(const std::string& name) {
+    for (const Form& f : AllForms())
+        if (name == f.Name) return &f;
+    return nullptr;
 }
 
-struct Args {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
+std::string UsageLine(const CLI::App* app) {
+    if (app->get_parent() == nullptr) return "lwcat [--help] [--version] FORM [ARGUMENTS]";
+    const Form* f = FormNamed(app->get_name());
+    return "lwcat " + app->get_name() + (f != nullptr ? " " + std::string(f->Arguments) : "");
+}
+
+// CLI11's layout with our own usage lines, which say what a form takes in its own words.
+class Formatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        std::string usage = "usage: " + UsageLine(app) + "\n";
+        if (app->get_parent() == nullptr) {
+            usage += "\nforms:\n";
+            for (const Form& f : AllForms()) {
+                usage += "  lwcat " + std::string(f.Name) + " " + f.Arguments + "\n";
+                usage += "      " + std::string(f.Summary) + "\n";
+            }
+        }
+        return usage;
+    }
+    // The forms are listed with their usage above.
+    std::string make_subcommands(const CLI::App*, CLI::AppFormatMode) const override { return {}; }
 };
 
-// Splits arguments into positionals and --name VALUE / --name=VALUE options.
-std::optional<Args> ParseArgs(int argc, char** argv, const std::vector<std::string>& known,
-                              std::string& problem) {
-    Args args;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--", 0) == 0 && a.size() > 2) {
-            std::string name = a.substr(2);
-            std::string value;
-            const auto eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name.resize(eq);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                problem = "option --" + name + " needs a value";
-                return std::nullopt;
-            }
-            if (std::find(known.begin(), known.end(), name) == known.end()) {
-                problem = "unknown option --" + name;
-                return std::nullopt;
-            }
-            if (args.options.count(name) != 0) {
-                problem = "option --" + name + " given twice";
-                return std::nullopt;
-            }
-            args.options[name] = value;
+// ---------------------------------------------------------------------------------------
+// The man page, written from the same texts as --help.
+
+std::string Roff(const std::string& text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else if (lineStart && (c == '.' || c == '\'')) {
+            out += "\\&";
+            out += c;
         } else {
-            args.positional.push_back(a);
+            out += c;
         }
+        lineStart = c == '\n';
     }
-    return args;
+    return out;
 }
 
-template <typename T>
-std::optional<T> ParseNumber(const std::string& text) {
-    T value{};
-    const auto* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-    return value;
-}
-
-// An option as a number in [min, max]; fallback when absent; nullopt (with problem) when bad.
-template <typename T>
-std::optional<T> NumberOption(const Args& args, const std::string& name, T fallback, T min, T max,
-                              std::string& problem) {
-    const auto it = args.options.find(name);
-    if (it == args.options.end()) return fallback;
-    const auto value = ParseNumber<T>(it->second);
-    if (!value || *value < min || *value > max) {
-        problem = "bad value for --" + name + ": '" + it->second + "'";
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Opens DIR's Models and Parts; messages go to stderr.
-bool OpenCatalogue(const std::string& dir) {
-    lw::SetCataloguePaths(dir + "/Models", dir + "/Parts");
-    lw::SetCatalogueHooks({
-        [](const std::string& title, const std::string& text) {
-            std::cerr << "lwcat: " << title << ": " << text << "\n";
-        },
-        [](const std::string& proc, int number, const std::string& text) {
-            std::cerr << "lwcat: " << proc << ": error " << number << ": " << text << "\n";
-        },
-    });
-    return lw::OpenPartsLookupFiles();
-}
-
-std::string CsvField(const std::string& utf8) {
-    if (utf8.find_first_of(",\";\r\n") == std::string::npos &&
-        (utf8.empty() || (utf8.front() != ' ' && utf8.back() != ' '))) {
-        return utf8;
-    }
-    std::string quoted = "\"";
-    for (char c : utf8) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-template <std::size_t N>
-std::string Text(const char (&field)[N]) {
-    return CsvField(lw::Cp1252ToUtf8(lw::Trimmed(field)));
-}
-
-int Demo(const Args& args) {
-    std::string problem;
-    if (args.positional.size() != 1) return Usage("demo takes one folder");
-    const auto models = NumberOption<std::int64_t>(args, "models", 40000, 0, lw::DemoMaxRecords, problem);
-    const auto parts = NumberOption<std::int64_t>(args, "parts", 25000, 0, lw::DemoMaxRecords, problem);
-    const auto seed = NumberOption<std::uint64_t>(args, "seed", 1, 0, UINT64_MAX, problem);
-    if (!models || !parts || !seed) return Usage(problem);
-    const std::string& dir = args.positional[0];
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        std::cerr << "lwcat: cannot create folder '" << dir << "': " << ec.message() << "\n";
-        return 1;
-    }
-    const auto errors = lw::WriteDemoCatalogue(dir, {*models, *parts, *seed});
-    for (const auto& e : errors) std::cerr << e.Text() << "\n";
-    if (!errors.empty()) return 1;
-    std::cout << "Wrote " << *models << " models and " << *parts << " parts to " << dir << "\n";
-    return 0;
-}
-
-int Build(const Args& args) {
-    if (args.positional.size() != 1) return Usage("build takes one folder");
-    for (const char* name : {"models", "parts", "brands", "types"}) {
-        if (args.options.count(name) == 0) return Usage(std::string("build needs --") + name);
-    }
-    const std::string& dir = args.positional[0];
-    lw::CatalogueInput input;
-    auto errors = lw::ReadCatalogueCsv({args.options.at("models"), args.options.at("parts"),
-                                        args.options.at("brands"), args.options.at("types")},
-                                       input);
-    lw::BuiltCatalogue built;
-    if (errors.empty()) errors = lw::BuildCatalogue(input, built);
-    if (errors.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (ec) errors.push_back({dir, 0, "cannot create the folder: " + ec.message()});
-    }
-    if (errors.empty()) errors = lw::WriteBuiltCatalogue(dir, built);
-    for (const auto& e : errors) std::cerr << e.Text() << "\n";
-    if (!errors.empty()) {
-        std::cerr << "lwcat: nothing written (" << errors.size() << " problem"
-                  << (errors.size() == 1 ? "" : "s") << ")\n";
-        return 1;
-    }
-    std::cout << "Wrote " << built.Models.size() - 1 << " models and " << built.Parts.size() - 1
-              << " parts to " << dir << "\n";
-    return 0;
-}
-
-int Check(const Args& args) {
-    if (args.positional.size() != 1) return Usage("check takes one folder");
-    const auto report = lw::CheckCatalogue(args.positional[0]);
-    constexpr std::size_t kShown = 200;
-    for (std::size_t i = 0; i < report.Problems.size() && i < kShown; ++i) {
-        std::cout << report.Problems[i] << "\n";
-    }
-    if (report.Problems.size() > kShown) {
-        std::cout << "... and " << report.Problems.size() - kShown << " more\n";
-    }
-    if (!report.Ok()) {
-        std::cout << report.Problems.size() << " problem" << (report.Problems.size() == 1 ? "" : "s")
-                  << " found\n";
-        return 1;
-    }
-    std::cout << "OK: " << report.Models << " models, " << report.Parts << " parts, "
-              << report.Brands << " brands, " << report.Types << " types\n";
-    return 0;
-}
-
-bool WhichFile(const std::string& what, bool& models) {
-    if (what == "models") {
-        models = true;
-    } else if (what == "parts") {
-        models = false;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-int Dump(const Args& args) {
-    std::string problem;
-    bool models = true;
-    if (args.positional.size() != 2 || !WhichFile(args.positional[1], models)) {
-        return Usage("dump takes a folder and models or parts");
-    }
-    const auto from = NumberOption<std::int32_t>(args, "from", 1, 1, INT32_MAX, problem);
-    const auto count = NumberOption<std::int32_t>(args, "count", INT32_MAX, 0, INT32_MAX, problem);
-    if (!from || !count) return Usage(problem);
-    if (!OpenCatalogue(args.positional[0])) return 1;
-
-    const std::int32_t total = models ? lw::ModelCount() : lw::PartCount();
-    const std::int64_t last = std::min<std::int64_t>(total, static_cast<std::int64_t>(*from) + *count - 1);
-    if (models) {
-        std::cout << "record,model,type,brand,fiche,parts\n";
-        lw::ModelRecord m;
-        for (std::int64_t n = *from; n <= last; ++n) {
-            lw::PeekModel(static_cast<std::int32_t>(n), m);
-            std::string links;
-            for (int k = 0; k < lw::MaxPartsPerModel && m.PrtRcrdNmbr[k] != 0; ++k) {
-                if (k > 0) links += ';';
-                links += std::to_string(m.PrtRcrdNmbr[k]);
-            }
-            std::cout << n << ',' << Text(m.MdlNmbr) << ',' << m.TypeIndx << ',' << m.BrandIndx
-                      << ',' << Text(m.FicheRef) << ',' << CsvField(links) << '\n';
+std::string ManPage(const CLI::App& app) {
+    std::ostringstream m;
+    m << ".TH LWCAT 1 \"\" \"Lookwise " << LW_VERSION << "\" \"User Commands\"\n";
+    m << ".SH NAME\nlwcat \\- Lookwise catalogue tool\n";
+    m << ".SH SYNOPSIS\n";
+    for (const Form& f : AllForms())
+        m << ".B lwcat " << f.Name << "\n" << Roff(f.Arguments) << "\n.br\n";
+    m << ".B lwcat\n\\-\\-help | \\-\\-version\n";
+    m << ".SH DESCRIPTION\n" << Roff(kDescription) << "\n";
+    m << "Every form takes \\fB\\-\\-help\\fR. \\fB\\-\\-\\fR ends the options, so a text may "
+         "begin with \\fB\\-\\fR.\n";
+    m << ".SH FORMS\n";
+    for (const CLI::App* cmd : app.get_subcommands([](const CLI::App*) { return true; })) {
+        m << ".SS \"" << Roff(UsageLine(cmd)) << "\"\n";
+        m << Roff(cmd->get_description()) << "\n";
+        for (const CLI::Option* opt : cmd->get_options()) {
+            if (opt->get_group().empty() || opt->get_description().empty()) continue;
+            std::string name = opt->get_name(false, true);
+            if (name == "-h,--help") continue;
+            std::string shown = opt->get_name();
+            if (!opt->get_positional() && !opt->get_type_name().empty()) shown += " " + opt->get_type_name();
+            m << ".TP\n.B " << Roff(shown) << "\n" << Roff(opt->get_description()) << "\n";
         }
-    } else {
-        std::cout << "record,part,description,brand,cost,list,third,note,substitutes\n";
-        lw::PartRecord p;
-        for (std::int64_t n = *from; n <= last; ++n) {
-            // The file as it is, end record included (readers see that one as no part).
-            p = lw::BlankPart();
-            const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * sizeof p;
-            if (at < lw::PartsLength())
-                std::memcpy(&p, lw::PartsData() + at, std::min<std::uint64_t>(sizeof p, lw::PartsLength() - at));
-            if (lw::CatalogueReadFailed("lwcat.dump")) return 1;
-            std::string subs;
-            for (int k = 0; k < lw::SubstituteSlots; ++k) {
-                if (k > 0) subs += ';';
-                subs += std::to_string(p.SubRcrdNmbr[k]);
-            }
-            std::cout << n << ',' << Text(p.PrtNmbr) << ',' << Text(p.PrtDesc) << ','
-                      << p.BrandIndx << ',' << lw::FormatCurrency(p.CostPrice) << ','
-                      << lw::FormatCurrency(p.ListPrice) << ','
-                      << lw::FormatCurrency(p.ThirdPrice) << ',' << Text(p.Note) << ','
-                      << CsvField(subs) << '\n';
-        }
+        if (!cmd->get_footer().empty()) m << ".PP\n.nf\n" << Roff(cmd->get_footer()) << "\n.fi\n";
     }
-    return 0;
+    m << ".SH EXIT STATUS\n" << Roff(kExitStatus) << "\n";
+    return m.str();
 }
 
-int Find(const Args& args) {
-    std::string problem;
-    bool models = true;
-    if (args.positional.size() != 3 || !WhichFile(args.positional[1], models)) {
-        return Usage("find takes a folder, models or parts, and a text");
-    }
-    const auto limit = NumberOption<std::int32_t>(args, "limit", 50, 0, INT32_MAX, problem);
-    if (!limit) return Usage(problem);
-    if (!OpenCatalogue(args.positional[0])) return 1;
+// ---------------------------------------------------------------------------------------
 
-    // The text is searched as the files store it.
-    const std::string text = lw::Utf8ToCp1252(args.positional[2]);
-    std::int32_t last = 0, first = 0, count = 0;
-    if (models) {
-        lw::FindModels(text, last, first, count);
-    } else {
-        lw::FindParts(text, last, first, count);
-    }
-    if (text.empty()) {
-        std::cout << "0 0 0\n";
-        return 0;
-    }
-    std::cout << first << ' ' << last << ' ' << count << '\n';
-    const std::int64_t shown = std::min<std::int64_t>(count, *limit);
-    for (std::int64_t i = 0; i < shown; ++i) {
-        const auto n = static_cast<std::int32_t>(first + i);
-        std::string key;
-        if (models) {
-            lw::ModelRecord m;
-            lw::PeekModel(n, m);
-            key = lw::Cp1252ToUtf8(lw::Trimmed(m.MdlNmbr));
-        } else {
-            lw::PartRecord p;
-            lw::PeekPart(n, p);
-            key = lw::Cp1252ToUtf8(lw::Trimmed(p.PrtNmbr));
-        }
-        std::cout << n << '\t' << key << '\n';
-    }
-    return 0;
-}
+int Run(int argc, char** argv) {
+    CLI::App app{kDescription, "lwcat"};
+    app.formatter(std::make_shared<Formatter>());
+    app.set_version_flag("--version", std::string("lwcat (Lookwise) ") + LW_VERSION);
+    bool manPage = false;
+    app.add_flag("--man-page", manPage, "write the man page to standard output")->group("");
+    app.require_subcommand(0, 1);
 
-int Reverse(const Args& args) {
-    if (args.positional.size() != 2) return Usage("reverse takes a folder and a part number");
-    const std::string& dir = args.positional[0];
-    const auto brands = lw::LoadBrandNames(dir + "/Brands");
-    const auto types = lw::LoadTypeNames(dir + "/Types");
-    if (!brands || !types) {
-        std::cerr << "lwcat: cannot read '" << dir << (brands ? "/Types" : "/Brands") << "'\n";
-        return 1;
+    std::map<const CLI::App*, FormAction> actions;
+    for (const Form& f : AllForms()) {
+        CLI::App* command = app.add_subcommand(f.Name, f.Summary);
+        actions[command] = f.Define(*command);
     }
-    if (!OpenCatalogue(dir)) return 1;
+    app.footer(std::string(kExitStatus) + "\nEach form has its own help: lwcat FORM --help.");
 
-    lw::ReverseScan scan(lw::PadPartNumber(lw::Utf8ToCp1252(args.positional[1])));
-    std::int64_t found = 0;
-    lw::ModelRecord m;
-    while (!scan.Done()) {
-        for (const std::int32_t n : scan.Step(65536)) {
-            lw::PeekModel(n, m);
-            std::cout << n << '\t' << lw::Cp1252ToUtf8(lw::ReverseResultLine(m, *brands, *types))
-                      << '\n';
-            ++found;
-        }
+    // A word where a form belongs that names none: say so plainly.
+    if (argc > 1 && argv[1][0] != '-' && FormNamed(argv[1]) == nullptr) {
+        std::cerr << "lwcat: no form '" << argv[1] << "'\n"
+                  << "usage: " << UsageLine(&app) << "\n"
+                  << "Try 'lwcat --help' for more.\n";
+        return ExitUsage;
     }
-    std::cout << found << " matches found\n";
-    return 0;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return ExitOk;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << app.help("", CLI::AppFormatMode::All);
+        return ExitOk;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << "\n";
+        return ExitOk;
+    } catch (const CLI::ParseError& e) {
+        // Name the form being read, and show its usage only.
+        const auto chosen = app.get_subcommands();
+        const CLI::App* where = chosen.empty() ? &app : chosen.front();
+        const std::string prefix = where == &app ? "lwcat" : "lwcat " + where->get_name();
+        std::cerr << prefix << ": " << e.what() << "\n"
+                  << "usage: " << UsageLine(where) << "\n"
+                  << "Try '" << prefix << " --help' for more.\n";
+        return ExitUsage;
+    }
+    if (manPage) {
+        std::cout << ManPage(app);
+        return FinishOutput();
+    }
+    const auto chosen = app.get_subcommands();
+    if (chosen.empty()) {
+        std::cerr << "lwcat: which form?\n"
+                  << Formatter().make_usage(&app, "lwcat")
+                  << "Try 'lwcat --help' for more.\n";
+        return ExitUsage;
+    }
+    SetCurrentForm(chosen.front()->get_name());
+    return actions.at(chosen.front())();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    const std::string form = argv[1];
-    std::string problem;
-    std::vector<std::string> known;
-    if (form == "demo") {
-        known = {"models", "parts", "seed"};
-    } else if (form == "build") {
-        known = {"models", "parts", "brands", "types"};
-    } else if (form == "dump") {
-        known = {"from", "count"};
-    } else if (form == "find") {
-        known = {"limit"};
-    } else if (form != "check" && form != "reverse") {
-        return Usage("unknown form '" + form + "'");
+    // A file-size limit ends a write with an error we clean up after, not with a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
     }
-    const auto args = ParseArgs(argc, argv, known, problem);
-    if (!args) return Usage(problem);
-    if (form == "demo") return Demo(*args);
-    if (form == "build") return Build(*args);
-    if (form == "check") return Check(*args);
-    if (form == "dump") return Dump(*args);
-    if (form == "find") return Find(*args);
-    return Reverse(*args);
 }

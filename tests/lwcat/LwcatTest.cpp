@@ -10,64 +10,12 @@
 
 #include "catalogue/CatalogueWriter.h"
 #include "support/FixtureCatalogue.h"
+#include "lwcat/LwcatRun.h"
 
 namespace lw {
 namespace {
 
 using test::FixtureDir;
-
-struct Ran {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) {
-        if (c == '\'') {
-            q += "'\\''";
-        } else {
-            q += c;
-        }
-    }
-    return q + "'";
-}
-
-// Runs lwcat with the arguments; stdout and stderr kept apart.
-Ran Lwcat(const std::vector<std::string>& args) {
-    static FixtureDir scratch;
-    const std::string errPath = scratch.File("stderr");
-    std::string cmd = Quote(LW_LWCAT_PATH);
-    for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>" + Quote(errPath);
-    Ran run;
-    std::FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile(errPath);
-    return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class LwcatBuildTest : public ::testing::Test {
 protected:
@@ -140,6 +88,17 @@ TEST_F(LwcatBuildTest, BadInputIsRefusedWithFileLineAndNothingWritten) {
          ":2: description 'THIS DESCRIPTION IS TOO LONG' is longer than 20 characters"},
         {"brands.txt", "Whirlpool\nA brand name far too long here\nGE\n",
          ":2: name 'A brand name far too long here' is longer than 22 characters"},
+        {"types.txt", "Washer\rRange\r", ":1: line ends in a lone CR; save the file with LF or CR LF line ends"},
+        {"models.csv", "model,type,brand,fiche,parts\r\nM1,,,,\r\nM\xE9,,,,\r\n",
+         ":3: model number is not valid UTF-8 (byte 2)"},
+        {"parts.csv", "part,description,brand,cost,list,third,note,substitutes\nP1,\xE2\x9C\x93 OK,,,,,,\n",
+         ":2: description '\xE2\x9C\x93' has no Windows-1252 form"},
+        {"parts.csv", std::string("part,description,brand,cost,list,third,note,substitutes\nP\0" "1,X,,,,,,\n", 68),
+         ":2: part number holds a control character (0x00 at character 2)"},
+        {"parts.csv", "part,description,brand,cost,list,third,note,substitutes\nP1,X,,1234567890123456,1,,,\n",
+         ":2: cost price '1234567890123456' is outside the Currency range (at most 922337203685477.5807)"},
+        {"parts.csv", "part,description,brand,cost,list,third,note,substitutes\nP1,X,,,922337203685477.5808,,,\n",
+         ":2: list price '922337203685477.5808' is outside the Currency range (at most 922337203685477.5807)"},
     };
     for (const auto& c : cases) {
         SetUp();  // fresh good inputs, then spoil one
@@ -182,10 +141,10 @@ TEST(LwcatTest, CheckReportsEachProblem) {
                   "Brands: length 11 is not a whole number of 24-byte lines",
                   "Models: length 386 is not a whole number of 192-byte records",
                   "Models: the last record is not an end record",
-                  "Models: record 2 'A' is not after record 1 'B'",
                   "Models: record 1 'B': part link 1 = 5 is not a part record",
-                  "5 problems found",
+                  "Models: record 2 'A' is not after record 1 'B'",
               }));
+    EXPECT_EQ(check.err, "lwcat check: 5 problems found\n");
 }
 
 TEST(LwcatTest, MissingFilesAreToldAndExitOne) {
