@@ -17,8 +17,10 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <unistd.h>
 
 #include "LwBuildSettings.h"
+#include "catalogue/MappedFile.h"
 #include "catalogue/modLwInTl.h"
 #include "frame/ModLookwise.h"
 #include "faultcodes/frmFaultCodes.h"
@@ -324,6 +326,23 @@ bool MDILookwise::Form_Load() {
             Terminate(QStringLiteral("You're missing one or more of the underlying data files.  "
                                      "Please contact Kelbrook for assistance in correcting (%1, %2).")
                           .arg(QString::fromUtf8(lwbuild::MakerWebHost),
+                               QString::fromUtf8(lwbuild::MakerPhone)),
+                      vbExclamation);
+            return false;
+        }
+        // A FIFO, device or socket at a catalogue name would hang the first read of it.
+        for (const QString* path : {&c.BrandsPath, &c.TypesPath, &c.PartsPath, &c.ModelsPath}) {
+            FileProblem problem;
+            const int fd = OpenRegularFile(QFile::encodeName(*path).toStdString(), problem);
+            if (fd >= 0) {
+                ::close(fd);
+                continue;
+            }
+            if (!problem.NotRegular) continue;  // other failures are told when the file is read
+            Terminate(QStringLiteral("One of the underlying data files is not an ordinary file: '%1' %2.  "
+                                     "Please contact Kelbrook for assistance in correcting (%3, %4).")
+                          .arg(*path, QString::fromStdString(problem.Reason),
+                               QString::fromUtf8(lwbuild::MakerWebHost),
                                QString::fromUtf8(lwbuild::MakerPhone)),
                       vbExclamation);
             return false;

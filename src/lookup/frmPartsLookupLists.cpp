@@ -72,7 +72,10 @@ void frmPartsLookup::PrintPartsText(DrawingSurface* Cntrl, bool WhthrToEndLn) {
     if (p.ThirdPrice.Raw() != 0 && !v.HideListFlag && !v.HideCostFlag)
         PrintField(Cntrl, locale.toCurrencyString(p.ThirdPrice.ToDouble()), st_.ThirdTab, r);
 
+    // A make outside the Brands list shows blank, yet still ends the row: a row that did not
+    // end would have the next part drawn over it.
     QString make = BrandName(p.BrandIndx);
+    if (make.isNull()) make = QStringLiteral("");
     const std::string_view note = Untrimmed(p.Note);
     if (note.substr(0, 14) == "Supersedes to ") {
         Cntrl->SetForeColor(SupersededPurple);

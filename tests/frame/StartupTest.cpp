@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "catalogue/modLwInTl.h"
@@ -158,6 +159,27 @@ TEST_F(StartupTest, EachMissingCatalogueFileGivesOneMessageThenTheEnd) {
         EXPECT_EQ(lw::IconOf(script->shown[0].style), lw::vbExclamation);
         EXPECT_EQ(script.Texts()[1], kTerminate);
         EXPECT_EQ(frame.PartsLookupIfLoaded(), nullptr) << "no window of the program stays open";
+    }
+}
+
+TEST_F(StartupTest, FifoAtACatalogueNameIsToldWithoutWaitingThenTheEnd) {
+    for (const char* name : {"Models", "Parts", "Types", "Brands"}) {
+        SCOPED_TRACE(name);
+        for (const char* n : {"Models", "Parts", "Types", "Brands"}) QFile::remove(programDir.filePath(n));
+        WriteCatalogue();
+        ASSERT_TRUE(QFile::remove(programDir.filePath(name)));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(programDir.filePath(name)).constData(), 0644), 0);
+        lwtest::PromptScript script;
+        lw::MDILookwise frame;
+        EXPECT_FALSE(frame.Form_Load());
+        ASSERT_EQ(script.Texts().size(), 2) << script.Texts().join("\n").toStdString();
+        EXPECT_TRUE(script.Texts()[0].startsWith("One of the underlying data files is not an ordinary file: '" +
+                                                 programDir.filePath(name) + "' is a FIFO, not a regular file.  "
+                                                 "Please contact Kelbrook for assistance in correcting ("))
+            << script.Texts()[0].toStdString();
+        EXPECT_EQ(script.Texts()[1], kTerminate);
+        EXPECT_EQ(frame.PartsLookupIfLoaded(), nullptr);
+        QFile::remove(programDir.filePath(name));
     }
 }
 
