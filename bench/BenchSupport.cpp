@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -54,6 +55,81 @@ std::int32_t EngineKeystroke(const std::string& prefix) {
     }
     benchmark::ClobberMemory();
     return Count;
+}
+
+namespace {
+
+// Prefix-mode key order of a prepared text against a key in place (see CompareKeys).
+int FloorCompare(const unsigned char* text, std::size_t length, const unsigned char* key) {
+    constexpr std::size_t W = sizeof(lw::ModelRecord::MdlNmbr);
+    std::size_t k = 0;
+    while (k < W && key[k] == ' ') ++k;
+    for (std::size_t i = 0; i < length; ++i, ++k) {
+        if (k == W) return 1;
+        unsigned char c = key[k];
+        if (c == ' ') {
+            std::size_t j = k + 1;
+            while (j < W && key[j] == ' ') ++j;
+            if (j == W) return 1;
+        } else if (c >= 'a' && c <= 'z') {
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+        }
+        if (text[i] != c) return text[i] < c ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t FloorKeystroke(const std::string& prefix) {
+    const unsigned char* base = lw::ModelsData();
+    const std::int32_t count = lw::ModelCount();
+    constexpr std::uint64_t L = sizeof(lw::ModelRecord);
+    const std::string_view trimmed = lw::TrimSpaces(prefix);
+    if (trimmed.empty()) return 0;
+    unsigned char text[32];
+    const std::size_t length = std::min<std::size_t>(trimmed.size(), sizeof text);
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(trimmed[i]);
+        text[i] = c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+    }
+    auto at = [&](std::int32_t n) { return base + static_cast<std::uint64_t>(n - 1) * L; };
+    std::int32_t low = 1, high = count, before = 1, firstMatch = INT32_MAX;
+    while (high - low >= 2) {
+        const std::int32_t mid = low + (high - low) / 2;
+        const int c = FloorCompare(text, length, at(mid));
+        if (c == -1) {
+            high = mid;
+        } else {
+            low = mid;
+            if (c == 1) before = mid;
+            else if (firstMatch > mid) firstMatch = mid;
+        }
+    }
+    const std::int32_t last = low;
+    low = before;
+    high = std::min(last, firstMatch);
+    while (high - low >= 2) {
+        const std::int32_t mid = low + (high - low) / 2;
+        if (FloorCompare(text, length, at(mid)) == 1) low = mid;
+        else high = mid;
+    }
+    const std::int32_t first = high;
+    std::int32_t matches = last - first + 1;
+    if (matches == 1) {
+        const std::size_t n = std::min(prefix.size(), sizeof(lw::ModelRecord::MdlNmbr));
+        if (first > count || prefix.size() > n || std::memcmp(at(first), prefix.data(), n) != 0) matches = 0;
+    }
+    if (matches > 0) {
+        const std::int32_t lastToRead = matches > RowQty ? first + RowQty : last;
+        lw::ModelRecord rec;
+        for (std::int32_t r = first; r <= lastToRead; ++r) {
+            std::memcpy(&rec, at(r), sizeof rec);
+            benchmark::DoNotOptimize(rec);
+        }
+    }
+    benchmark::ClobberMemory();
+    return matches;
 }
 
 std::uint64_t Rng::Next() {

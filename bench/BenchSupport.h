@@ -49,6 +49,12 @@ void EmitCheck(const std::string& key, const std::string& size, bool held, const
 inline constexpr int RowQty = 38;
 std::int32_t EngineKeystroke(const std::string& prefix);
 
+// The floor of this design for the same keystroke: the same two bisections with the same
+// probes as FindModels, the typed text trimmed and upper-cased once, each key compared where
+// it lies in the map, nothing copied and nothing prefetched; then the same first RowQty + 1
+// records copied out as a caller reads them. Returns the match count.
+std::int32_t FloorKeystroke(const std::string& prefix);
+
 // The typed texts of the keystroke rows: 900 prefixes of lengths 1 to 8 cut from the keys of
 // randomly drawn models, then 100 texts of lengths 3 to 8 that begin no key, shuffled. The same
 // seed gives the same list on the same catalogue. The catalogue must be open.

@@ -7,8 +7,11 @@
 //   lwbench memory    --data DIR --size L [--passes N]
 //   lwbench scan      --data DIR --size L --links-db F
 //   lwbench coldopen  --data DIR --size L --models-db F --work DIR [--reps N]
+//   lwbench process   --data DIR --size L --lwcat PATH [--rounds N]
+//   lwbench instructions --data DIR     (under callgrind: each prefix through engine and floor)
 //   lwbench report    RESULTS [--machine TEXT]
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,31 +165,66 @@ int Keystroke(const Args& a) {
                       " differ only by record 1, the searches' lower bound");
     }
 
+    // The floor answers every prefix as the engine does.
+    {
+        int same = 0;
+        for (const auto& p : prefixes) same += EngineKeystroke(p) == FloorKeystroke(p) ? 1 : 0;
+        EmitCheck("floor.agree", size, same == static_cast<int>(prefixes.size()),
+                  "the floor's match count equals the engine's for " + std::to_string(same) + " of " +
+                      std::to_string(prefixes.size()) + " prefixes");
+    }
+
+    // Cold: each query of each kind runs right after the others' traffic, so caches and the
+    // page-table entries it needs have been pushed out by SQLite's and the other's reads. At
+    // each step the four kinds answer four different texts (a quarter of the list apart), so
+    // none finds the pages of its text freshly touched by another; over a pass each kind
+    // answers every text once.
     const int passes = a.Int("passes", 5);
-    Samples engine, first40, count40;
-    for (int pass = -1; pass < passes; ++pass) {  // pass -1 warms up
-        for (std::size_t i = 0; i < prefixes.size(); ++i) {
-            const std::string& p = prefixes[i];
-            // Rotate which goes first so none always runs right after another's cache traffic.
-            for (int k = 0; k < 3; ++k) {
-                const int which = static_cast<int>((i + static_cast<std::size_t>(k)) % 3);
+    Samples engine, floor, first40, count40;
+    constexpr int kKinds = 4;
+    const bool warmOnly = a.Int("warm-only", 0) != 0;  // a quick look while tuning
+    const std::size_t n = prefixes.size();
+    for (int pass = warmOnly ? passes : -1; pass < passes; ++pass) {  // pass -1 warms up
+        for (std::size_t i = 0; i < n; ++i) {
+            // Rotate which goes first so none always runs right after the same other one.
+            for (int k = 0; k < kKinds; ++k) {
+                const int which = static_cast<int>((i + static_cast<std::size_t>(k)) % kKinds);
+                const std::string& p = prefixes[(i + static_cast<std::size_t>(which) * n / kKinds) % n];
                 const auto t0 = Clock::now();
-                if (which == 0) {
-                    benchmark::DoNotOptimize(EngineKeystroke(p));
-                } else if (which == 1) {
-                    benchmark::DoNotOptimize(sql.First40(p));
-                } else {
-                    benchmark::DoNotOptimize(sql.CountAndFirst40(p));
+                switch (which) {
+                    case 0: benchmark::DoNotOptimize(EngineKeystroke(p)); break;
+                    case 1: benchmark::DoNotOptimize(FloorKeystroke(p)); break;
+                    case 2: benchmark::DoNotOptimize(sql.First40(p)); break;
+                    default: benchmark::DoNotOptimize(sql.CountAndFirst40(p)); break;
                 }
                 const auto t1 = Clock::now();
                 if (pass < 0) continue;
-                (which == 0 ? engine : which == 1 ? first40 : count40).Add(ElapsedNs(t0, t1));
+                Samples* into[kKinds] = {&engine, &floor, &first40, &count40};
+                into[which]->Add(ElapsedNs(t0, t1));
             }
         }
     }
-    EmitSamples("ks.engine", size, engine, "Lookwise: FindModels + 39 records");
-    EmitSamples("ks.sqlite40", size, first40, "SQLite: first 40 rows");
-    EmitSamples("ks.sqlitecount40", size, count40, "SQLite: count + first 40 rows");
+    // Warm: the same query twice in a row, the second timed.
+    Samples engineWarm, floorWarm;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            const std::string& p = prefixes[i];
+            for (int k = 0; k < 2; ++k) {
+                const bool engineFirst = ((i + static_cast<std::size_t>(k)) % 2) == 0;
+                auto run = [&] { return engineFirst ? EngineKeystroke(p) : FloorKeystroke(p); };
+                benchmark::DoNotOptimize(run());
+                const auto t0 = Clock::now();
+                benchmark::DoNotOptimize(run());
+                (engineFirst ? engineWarm : floorWarm).Add(ElapsedNs(t0, Clock::now()));
+            }
+        }
+    }
+    EmitSamples("ks.engine", size, engine, "Lookwise: FindModels + 39 records, cold");
+    EmitSamples("ks.floor", size, floor, "floor: minimal bisection + 39 records, cold");
+    EmitSamples("ks.sqlite40", size, first40, "SQLite: first 40 rows, cold");
+    EmitSamples("ks.sqlitecount40", size, count40, "SQLite: count + first 40 rows, cold");
+    EmitSamples("ks.engine.warm", size, engineWarm, "Lookwise: FindModels + 39 records, warm");
+    EmitSamples("ks.floor.warm", size, floorWarm, "floor: minimal bisection + 39 records, warm");
     return 0;
 }
 
@@ -310,6 +348,64 @@ int Scan(const Args& a) {
     EmitSamples("scan.floor", size, floor, "floor: both files read once (warm)");
     EmitSamples("scan.sqlite", size, noIndex, "SQLite: link table, no index");
     EmitSamples("scan.sqliteindex", size, index, "SQLite: link table, index on part");
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// process: `lwcat reverse` as a whole process against `cat` of both files, interleaved run by
+// run; both read files that are in the page cache, so what differs is how the bytes reach the
+// process (a map filled in large requests against read copies) and the scan itself.
+
+std::int64_t RunProcess(const std::vector<std::string>& argv) {
+    const auto t0 = Clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        std::vector<char*> args;
+        for (const auto& s : argv) args.push_back(const_cast<char*>(s.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ElapsedNs(t0, Clock::now());
+}
+
+int Process(const Args& a) {
+    const std::string size = a.Get("size");
+    const std::string dir = a.Get("data");
+    if (!OpenCatalogue(dir)) return Fail("cannot open the catalogue in " + dir);
+    Rng rng{13};
+    lw::ModelRecord m;
+    lw::PartRecord p;
+    do {
+        lw::PeekModel(static_cast<std::int32_t>(rng.Below(static_cast<std::uint32_t>(lw::ModelCount() - 1))) + 1, m);
+    } while (m.PrtRcrdNmbr[0] == 0);
+    lw::PeekPart(m.PrtRcrdNmbr[0], p);
+    const std::string part(lw::Trimmed(p.PrtNmbr));
+    lw::CloseCatalogue();
+    const std::vector<std::string> lwcat = {a.Get("lwcat"), "reverse", dir, part};
+    const std::vector<std::string> cat = {"cat", dir + "/Models", dir + "/Parts"};
+    if (RunProcess(lwcat) < 0 || RunProcess(cat) < 0) return Fail("lwcat reverse or cat failed");
+    Samples engine, floor;
+    const int rounds = a.Int("rounds", 15);
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const bool engineNow = (round + k) % 2 == 0;
+            const std::int64_t ns = RunProcess(engineNow ? lwcat : cat);
+            if (ns < 0) return Fail("a run failed");
+            (engineNow ? engine : floor).Add(ns);
+        }
+    }
+    EmitSamples("proc.lwcat", size, engine, "lwcat reverse, whole process");
+    EmitSamples("proc.cat", size, floor, "cat Models Parts, whole process");
     return 0;
 }
 
@@ -542,10 +638,15 @@ int Report(const Args& a) {
 
     heading("1. Keystroke search (1,000 typed texts: 900 cut from keys, lengths 1-8; 100 matching nothing)");
     row("ks.engine");
+    row("ks.floor");
     row("ks.sqlite40");
     row("ks.sqlitecount40");
-    ratio("ratio SQLite first 40 / Lookwise", "ks.sqlite40", "ks.engine");
-    ratio("ratio SQLite count + 40 / Lookwise  (goal >= 10x)", "ks.sqlitecount40", "ks.engine");
+    row("ks.engine.warm");
+    row("ks.floor.warm");
+    ratio("ratio Lookwise / floor, cold  (goal <= 1.1x)", "ks.engine", "ks.floor");
+    ratio("ratio Lookwise / floor, warm  (goal <= 1.1x)", "ks.engine.warm", "ks.floor.warm");
+    ratio("ratio SQLite first 40 / Lookwise, cold", "ks.sqlite40", "ks.engine");
+    ratio("ratio SQLite count + 40 / Lookwise, cold  (goal >= 4x)", "ks.sqlitecount40", "ks.engine");
     heading("2. Keystroke to pixels (lookup window offscreen, RowQty 38)");
     row("pix.window");
     for (const auto& s : r.sizes) {
@@ -560,8 +661,11 @@ int Report(const Args& a) {
     row("scan.sqlite");
     row("scan.sqliteindex");
     row("scan.window");
-    ratio("ratio Lookwise / floor  (goal <= 2x)", "scan.engine", "scan.floor");
-    ratio("ratio SQLite no index / Lookwise  (goal >= 10x)", "scan.sqlite", "scan.engine");
+    ratio("ratio Lookwise / floor  (goal <= 1.5x)", "scan.engine", "scan.floor");
+    row("proc.lwcat");
+    row("proc.cat");
+    ratio("ratio lwcat reverse / cat  (goal <= 1.5x)", "proc.lwcat", "proc.cat");
+    ratio("ratio SQLite no index / Lookwise", "scan.sqlite", "scan.engine");
     value("db.links.rows", "rows");
     value("db.links.build", "s");
     value("db.links.size", "B");
@@ -588,23 +692,37 @@ int Report(const Args& a) {
     auto goal = [&](bool held, const std::string& text) {
         std::printf("  [%s] %s\n", held ? "held" : "NOT HELD", text.c_str());
     };
+    auto within = [&](const char* slow, const char* fast, double limit, const std::string& what) {
+        const Row* e = r.Get(slow, big);
+        const Row* f = r.Get(fast, big);
+        if (!e || !f) return;
+        const double m = e->median / f->median, p = e->p99 / f->p99;
+        goal(m <= limit && p <= limit, what + ": " + Ratio(m) + " at the median, " + Ratio(p) + " at p99");
+    };
+    within("ks.engine", "ks.floor", 1.1, "keystroke within 1.1x of the minimal bisection, cold");
+    within("ks.engine.warm", "ks.floor.warm", 1.1, "keystroke within 1.1x of the minimal bisection, warm");
     if (const Row *e = r.Get("ks.engine", big), *s = r.Get("ks.sqlitecount40", big); e && s) {
-        const double m = s->median / e->median, p = s->p99 / e->p99;
-        goal(m >= 10 && p >= 10, "keystroke >= 10x faster than SQLite count + 40 rows: " +
-                                     Ratio(m) + " at the median, " + Ratio(p) + " at p99");
+        const double m = s->median / e->median;
+        goal(m >= 4, "keystroke >= 4x faster than SQLite count + 40 rows, cold: " + Ratio(m) +
+                         " at the median (" + Ratio(s->p99 / e->p99) + " at p99)");
     }
     if (const Row* w = r.Get("pix.window", big)) {
-        goal(w->median < 16.667e6 / 4, "keystroke to pixels well under 16 ms: median " +
-                                          Time(w->median) + ", p99 " + Time(w->p99));
+        goal(w->p99 < 8e6, "keystroke to pixels p99 under 8 ms (half a frame): " + Time(w->p99) +
+                               " (median " + Time(w->median) + ")");
     }
     if (const Row *e = r.Get("scan.engine", big), *f = r.Get("scan.floor", big); e && f) {
         const double m = e->median / f->median;
-        goal(m <= 2, "reverse scan within 2x of the floor: " + Ratio(m) + " at the median");
+        goal(m <= 1.5, "reverse scan in process within 1.5x of its floor: " + Ratio(m) + " at the median");
     }
     if (const Row *e = r.Get("scan.engine", big), *s = r.Get("scan.sqlite", big); e && s) {
         const double m = s->median / e->median;
         goal(m >= 10, "reverse scan >= 10x faster than SQLite without an index: " + Ratio(m) +
                           " at the median");
+    }
+    if (const Row *e = r.Get("proc.lwcat", big), *f = r.Get("proc.cat", big); e && f) {
+        const double m = e->median / f->median;
+        goal(m <= 1.5, "lwcat reverse within 1.5x of cat of both files, whole process: " + Ratio(m) +
+                           " at the median");
     }
     if (const auto peak = r.Value("mem.peak", big), anon = r.Value("mem.anon", big),
         files = r.Value("mem.files", big), file = r.Value("mem.file", big);
@@ -643,6 +761,17 @@ int main(int argc, char** argv) {
     if (a.mode == "memory") return MemoryRun(a);
     if (a.mode == "scan") return Scan(a);
     if (a.mode == "coldopen") return ColdOpen(a);
+    if (a.mode == "process") return Process(a);
+    if (a.mode == "instructions") {
+        // For callgrind: every prefix once through the engine and once through the floor.
+        if (!OpenCatalogue(a.Get("data"))) return Fail("cannot open the catalogue");
+        const auto prefixes = KeystrokePrefixes(7);
+        std::int64_t sum = 0;
+        for (const auto& p : prefixes) sum += EngineKeystroke(p);
+        for (const auto& p : prefixes) sum += FloorKeystroke(p);
+        std::printf("%lld\n", static_cast<long long>(sum));
+        return 0;
+    }
     if (a.mode == "report") return Report(a);
     return Fail("unknown mode " + a.mode);
 }

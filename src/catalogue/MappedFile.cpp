@@ -204,6 +204,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         length_ = std::exchange(other.length_, 0);
         slot_ = std::exchange(other.slot_, -1);
+        damaged_ = std::exchange(other.damaged_, nullptr);
         path_ = std::move(other.path_);
         dev_ = other.dev_;
         ino_ = other.ino_;
@@ -262,6 +263,7 @@ bool MappedFile::Open(const std::string& path, Access access, FileProblem& probl
     data_ = data;
     length_ = length;
     slot_ = slot;
+    damaged_ = slot >= 0 ? &g_slots[slot].damaged : nullptr;
     path_ = path;
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -279,11 +281,8 @@ void MappedFile::Close() {
     data_ = nullptr;
     length_ = 0;
     slot_ = -1;
+    damaged_ = nullptr;
     path_.clear();
-}
-
-bool MappedFile::Damaged() const {
-    return slot_ >= 0 && g_slots[slot_].damaged.load(std::memory_order_acquire);
 }
 
 bool MappedFile::ChangedOnDisk() const {

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,7 +70,11 @@ public:
 
     // Some read met a page that had vanished (the file shrank under the map) or could not be
     // read; what was read since is meaningless. Stays set until the map is closed.
-    bool Damaged() const;
+    // The flag behind Damaged(), for a reader that keeps its own view of the map.
+    const std::atomic<bool>* DamagedFlag() const { return damaged_; }
+    bool Damaged() const {
+        return damaged_ != nullptr && damaged_->load(std::memory_order_acquire);
+    }
 
     // The file at the path is no longer what was mapped: another file, another size or another
     // modification time. A file deleted from its folder is not a change: the map still holds
@@ -84,6 +89,7 @@ private:
     const unsigned char* data_ = nullptr;
     std::uint64_t length_ = 0;
     int slot_ = -1;  // in the table the SIGBUS handler consults
+    const std::atomic<bool>* damaged_ = nullptr;  // that slot's flag
     std::string path_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;

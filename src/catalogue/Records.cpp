@@ -22,21 +22,6 @@ Currency Currency::FromDouble(double amount) {
     return c;
 }
 
-ModelRecord BlankModel() {
-    ModelRecord r{};
-    SetField(r.MdlNmbr, "");
-    SetField(r.FicheRef, "");
-    return r;
-}
-
-PartRecord BlankPart() {
-    PartRecord r{};
-    SetField(r.PrtNmbr, "");
-    SetField(r.PrtDesc, "");
-    SetField(r.Note, "");
-    return r;
-}
-
 std::string_view TrimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -170,7 +155,10 @@ bool Utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& w
             return false;
         }
         if (!HasCp1252Form(cp)) {
-            why = "'" + std::string(text.substr(i, length)) + "' has no Windows-1252 form";
+            std::string message(1, '\'');
+            message.append(text.substr(i, length));
+            message.append("' has no Windows-1252 form");
+            why.swap(message);
             return false;
         }
         out += EncodeCp1252(cp);

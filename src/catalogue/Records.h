@@ -79,9 +79,6 @@ static_assert(offsetof(PartRecord, Note) == 62);
 static_assert(offsetof(PartRecord, SubRcrdNmbr) == 104);
 static_assert(alignof(ModelRecord) == 8 && alignof(PartRecord) == 8);
 
-// A blank record: text all spaces, numbers zero. What a read past the end of a file yields.
-ModelRecord BlankModel();
-PartRecord BlankPart();
 
 // A fixed-width field as stored (padding included) and trimmed of spaces on both sides.
 template <std::size_t N>
@@ -96,10 +93,25 @@ std::string_view Trimmed(const char (&field)[N]) {
 
 // Stores text into a fixed-width field: cut to the width, padded with spaces.
 template <std::size_t N>
-void SetField(char (&field)[N], std::string_view text) {
+constexpr void SetField(char (&field)[N], std::string_view text) {
     std::size_t i = 0;
     for (; i < N && i < text.size(); ++i) field[i] = text[i];
     for (; i < N; ++i) field[i] = ' ';
+}
+
+// A blank record: text all spaces, numbers zero. What a read past the end of a file yields.
+constexpr ModelRecord BlankModel() {
+    ModelRecord r{};
+    SetField(r.MdlNmbr, "");
+    SetField(r.FicheRef, "");
+    return r;
+}
+constexpr PartRecord BlankPart() {
+    PartRecord r{};
+    SetField(r.PrtNmbr, "");
+    SetField(r.PrtDesc, "");
+    SetField(r.Note, "");
+    return r;
 }
 
 // Text in the files is Windows-1252; the screen wants UTF-8. Convert only for display.

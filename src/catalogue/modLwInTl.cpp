@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <limits>
 #include <iostream>
@@ -24,10 +24,6 @@ struct CatalogueState {
     bool CatalogueOpen = false;
     MappedFile Models;
     MappedFile Parts;
-    std::int32_t ModelCount = 0;
-    std::int32_t PartCount = 0;
-    ModelRecord CurModel = BlankModel();
-    PartRecord CurPart = BlankPart();
     // When the files were last compared with the disk (steady clock, nanoseconds).
     std::int64_t CheckedAt = 0;
 };
@@ -37,15 +33,16 @@ CatalogueState& State() {
     return state;
 }
 
-const ModelRecord& BlankModelRecord() {
-    static const ModelRecord blank = BlankModel();
-    return blank;
+using detail::g_read;
+using detail::RecordView;
+
+constexpr ModelRecord kBlankModel = BlankModel();
+constexpr PartRecord kBlankPart = BlankPart();
+
+RecordView ViewOf(const MappedFile& file, std::int32_t count) {
+    return {file.Data(), file.Length(), count, file.DamagedFlag()};
 }
 
-const PartRecord& BlankPartRecord() {
-    static const PartRecord blank = BlankPart();
-    return blank;
-}
 
 void ShowMessage(const std::string& title, const std::string& text) {
     auto& hooks = State().Hooks;
@@ -123,15 +120,17 @@ bool OpenRecordFile(const std::string& path, std::uint32_t recordLength, MappedF
     return true;
 }
 
+// A coarse clock (a few milliseconds of resolution) read without a system call: enough to
+// space out the look at the disk, and cheap enough to ask on every keystroke.
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 // A read met a page of a file that shrank under the map (or failed on the disk): whatever was
 // read is meaningless. Say so once, and close, so the next use opens the files as they are now.
-bool ReadWentWrong(const char* proc) {
+[[gnu::noinline]] bool ReportBrokenRead(const char* proc) {
     auto& s = State();
     const MappedFile* broken = s.Models.Damaged() ? &s.Models : s.Parts.Damaged() ? &s.Parts : nullptr;
     if (broken == nullptr) return false;
@@ -143,23 +142,31 @@ bool ReadWentWrong(const char* proc) {
     return true;
 }
 
+[[gnu::always_inline]] inline bool ReadWentWrong(const char* proc) {
+    if (!g_read.Models.Damaged() && !g_read.Parts.Damaged()) [[likely]]
+        return false;
+    return ReportBrokenRead(proc);
+}
+
 // Copies record n of a mapped file into rec. Outside 1..count the record stays blank;
 // a partial last record keeps the bytes that exist and blank for the rest.
 template <typename Record>
-void ReadRecord(const MappedFile& file, std::int32_t count, std::int32_t n, Record& rec,
+void ReadRecord(const RecordView& file, std::int32_t count, std::int32_t n, Record& rec,
                 const Record& blank) {
-    rec = blank;
-    if (n < 1 || n > count || file.Data() == nullptr) return;
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(Record);
-    if (offset >= file.Length()) return;
-    const std::uint64_t avail = std::min<std::uint64_t>(sizeof(Record), file.Length() - offset);
-    std::memcpy(&rec, file.Data() + offset, avail);
+    if (n >= 1 && n <= count && offset + sizeof(Record) <= file.Length) [[likely]] {
+        std::memcpy(&rec, file.Data + offset, sizeof(Record));  // a whole record: one copy
+        return;
+    }
+    rec = blank;
+    if (n < 1 || n > count || file.Data == nullptr || offset >= file.Length) return;
+    std::memcpy(&rec, file.Data + offset, file.Length - offset);
 }
 
 // The end record of Parts holds no part: a link that names it reads as no part at all.
 void ReadPartRecord(std::int32_t n, PartRecord& rec) {
-    auto& s = State();
-    ReadRecord(s.Parts, n == s.PartCount ? 0 : s.PartCount, n, rec, BlankPartRecord());
+    const RecordView& parts = g_read.Parts;
+    ReadRecord(parts, n == parts.Count ? 0 : parts.Count, n, rec, kBlankPart);
 }
 
 // The typed text as the bisection compares it: trimmed and upper-cased once per search.
@@ -207,7 +214,7 @@ inline void Prefetch(const unsigned char* base, std::uint32_t recordLength, std:
 }
 
 template <typename Record, std::size_t KeyWidth>
-void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer, const Record& blank,
+void FindRecords(const RecordView& file, std::int32_t count, Record& buffer, const Record& blank,
                  char (Record::*key)[KeyWidth], std::string_view text, std::int32_t& Last,
                  std::int32_t& First, std::int32_t& Count) {
     if (text.empty()) {
@@ -215,7 +222,7 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer, con
         return;
     }
     const SearchText typed(text);
-    const unsigned char* const base = file.Data();
+    const unsigned char* const base = file.Data;
     constexpr std::uint32_t kLength = sizeof(Record);
     const std::size_t keyOffset = reinterpret_cast<std::size_t>(&(static_cast<Record*>(nullptr)->*key));
     static_assert(sizeof(Record) % 64 == 0, "a key must never straddle a cache line");
@@ -237,10 +244,15 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer, con
     std::int32_t high = count;
     std::int32_t before = 1;
     std::int32_t firstMatch = std::numeric_limits<std::int32_t>::max();
+    // Once the range fits in a few pages its records are cached together; asking ahead no
+    // longer pays for itself.
+    constexpr std::int32_t kWorthAsking = 64;
     while (high - low >= 2) {
         const std::int32_t mid = low + (high - low) / 2;
-        Prefetch(base, kLength, low + (mid - low) / 2);
-        Prefetch(base, kLength, mid + (high - mid) / 2);
+        if (high - low > kWorthAsking) {
+            Prefetch(base, kLength, low + (mid - low) / 2);
+            Prefetch(base, kLength, mid + (high - mid) / 2);
+        }
         const int c = compareAt(mid);
         if (c == -1) {
             high = mid;
@@ -256,8 +268,10 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer, con
     high = std::min(Last, firstMatch);
     while (high - low >= 2) {
         const std::int32_t mid = low + (high - low) / 2;
-        Prefetch(base, kLength, low + (mid - low) / 2);
-        Prefetch(base, kLength, mid + (high - mid) / 2);
+        if (high - low > kWorthAsking) {
+            Prefetch(base, kLength, low + (mid - low) / 2);
+            Prefetch(base, kLength, mid + (high - mid) / 2);
+        }
         if (compareAt(mid) == 1) {
             low = mid;
         } else {
@@ -278,12 +292,15 @@ void FindRecords(const MappedFile& file, std::int32_t count, Record& buffer, con
         if (First > count || lead != text) Count = 0;
         return;
     }
-    // The caller lists the range next: have its first rows on the way.
+    // The caller lists the range next: have its first rows on the way. One request per page
+    // they span is enough to have the pages' translations walked; the lines within a page
+    // then come in the order the caller reads them.
     if (Count > 1) {
         const std::uint64_t from = static_cast<std::uint64_t>(First - 1) * kLength;
-        const std::uint64_t rows = std::min<std::int32_t>(Count, 40);
-        for (std::uint64_t at = from; at < from + rows * kLength && at < file.Length(); at += 64)
-            __builtin_prefetch(base + at);
+        const std::uint64_t to = std::min(from + static_cast<std::uint64_t>(std::min(Count, 40)) * kLength,
+                                          file.Length);
+        __builtin_prefetch(base + from);
+        for (std::uint64_t at = (from | 4095) + 1; at < to; at += 4096) __builtin_prefetch(base + at);
     }
     // The buffer ends holding the last record read, as every reader of the catalogue expects.
     if (lastRead > 0) ReadRecord(file, count, lastRead, buffer, blank);
@@ -333,8 +350,8 @@ bool OpenPartsLookupFiles() {
 
     s.Models = std::move(models);
     s.Parts = std::move(parts);
-    s.ModelCount = modelCount;
-    s.PartCount = partCount;
+    g_read.Models = ViewOf(s.Models, modelCount);
+    g_read.Parts = ViewOf(s.Parts, partCount);
     s.CatalogueOpen = true;
     s.CheckedAt = NowNs();
     return true;
@@ -342,17 +359,15 @@ bool OpenPartsLookupFiles() {
 
 void CloseCatalogue() {
     auto& s = State();
+    g_read.Models = {};
+    g_read.Parts = {};
     s.Models.Close();
     s.Parts.Close();
-    s.ModelCount = 0;
-    s.PartCount = 0;
     s.CatalogueOpen = false;
 }
 
 bool CatalogueIsOpen() { return State().CatalogueOpen; }
 
-std::int32_t ModelCount() { return State().ModelCount; }
-std::int32_t PartCount() { return State().PartCount; }
 
 std::int64_t RecordCountOf(std::uint64_t fileLength, std::uint32_t recordLength) {
     if (recordLength == 0) return 0;
@@ -368,41 +383,32 @@ std::uint64_t MaxRecordFileLength(std::uint32_t recordLength) {
     return static_cast<std::uint64_t>(INT32_MAX) * recordLength + recordLength / 2 - 1;
 }
 
-ModelRecord& CurModel() { return State().CurModel; }
-PartRecord& CurPart() { return State().CurPart; }
+namespace detail {
 
-void ReadModel(std::int32_t n) {
-    auto& s = State();
-    ReadRecord(s.Models, s.ModelCount, n, s.CurModel, BlankModelRecord());
-    if (ReadWentWrong("modLwInTl.ReadModel")) s.CurModel = BlankModelRecord();
+// Initialised before anything runs: a read may come from any static initialiser.
+constinit Readers g_read{{}, {}, BlankModel(), BlankPart()};
+
+void ReadModelSlow(std::int32_t n, ModelRecord& rec, const char* proc) {
+    ReadRecord(g_read.Models, g_read.Models.Count, n, rec, kBlankModel);
+    if (ReadWentWrong(proc)) rec = kBlankModel;
 }
 
-void ReadPart(std::int32_t n) {
-    auto& s = State();
-    ReadPartRecord(n, s.CurPart);
-    if (ReadWentWrong("modLwInTl.ReadPart")) s.CurPart = BlankPartRecord();
-}
-
-void PeekModel(std::int32_t n, ModelRecord& rec) {
-    auto& s = State();
-    ReadRecord(s.Models, s.ModelCount, n, rec, BlankModelRecord());
-    if (ReadWentWrong("modLwInTl.PeekModel")) rec = BlankModelRecord();
-}
-
-void PeekPart(std::int32_t n, PartRecord& rec) {
+void ReadPartSlow(std::int32_t n, PartRecord& rec, const char* proc) {
     ReadPartRecord(n, rec);
-    if (ReadWentWrong("modLwInTl.PeekPart")) rec = BlankPartRecord();
+    if (ReadWentWrong(proc)) rec = kBlankPart;
 }
+
+}  // namespace detail
 
 bool CatalogueReadFailed(const char* proc) { return ReadWentWrong(proc); }
 
-const unsigned char* ModelsData() { return State().Models.Data(); }
-const unsigned char* PartsData() { return State().Parts.Data(); }
-std::uint64_t ModelsLength() { return State().Models.Length(); }
-std::uint64_t PartsLength() { return State().Parts.Length(); }
+const unsigned char* ModelsData() { return g_read.Models.Data; }
+const unsigned char* PartsData() { return g_read.Parts.Data; }
+std::uint64_t ModelsLength() { return g_read.Models.Length; }
+std::uint64_t PartsLength() { return g_read.Parts.Length; }
 
 void CatalogueWillRead(bool models, std::uint64_t offset, std::uint64_t length) {
-    (models ? State().Models : State().Parts).WillRead(offset, length);
+    (models ? State().Models : State().Parts).WillRead(offset, length);  // owners of the maps
 }
 
 int CompareKeys(std::string_view a, std::string_view b, bool prefixMode) {
@@ -425,23 +431,21 @@ int CompareKeys(std::string_view a, std::string_view b, bool prefixMode) {
 
 void FindModels(std::string_view text, std::int32_t& Last, std::int32_t& First,
                 std::int32_t& Count) {
-    auto& s = State();
-    FindRecords(s.Models, s.ModelCount, s.CurModel, BlankModelRecord(), &ModelRecord::MdlNmbr, text,
-                Last, First, Count);
+    FindRecords(g_read.Models, g_read.Models.Count, g_read.CurModel, kBlankModel,
+                &ModelRecord::MdlNmbr, text, Last, First, Count);
     if (ReadWentWrong("modLwInTl.FindModels")) {
         Count = 0;
-        s.CurModel = BlankModelRecord();
+        g_read.CurModel = kBlankModel;
     }
 }
 
 void FindParts(std::string_view text, std::int32_t& Last, std::int32_t& First,
                std::int32_t& Count) {
-    auto& s = State();
-    FindRecords(s.Parts, s.PartCount, s.CurPart, BlankPartRecord(), &PartRecord::PrtNmbr, text,
-                Last, First, Count);
+    FindRecords(g_read.Parts, g_read.Parts.Count, g_read.CurPart, kBlankPart, &PartRecord::PrtNmbr,
+                text, Last, First, Count);
     if (ReadWentWrong("modLwInTl.FindParts")) {
         Count = 0;
-        s.CurPart = BlankPartRecord();
+        g_read.CurPart = kBlankPart;
     }
 }
 

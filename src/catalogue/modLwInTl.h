@@ -6,7 +6,9 @@
 // calls another routine that reads.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,16 +40,51 @@ bool OpenPartsLookupFiles();
 void CloseCatalogue();
 bool CatalogueIsOpen();
 
+namespace detail {
+// The open maps as every read sees them, and the two shared buffers: plain data at a fixed
+// address, so the reads below compile to the copy they make. Written only by opening and
+// closing the catalogue.
+struct RecordView {
+    const unsigned char* Data = nullptr;
+    std::uint64_t Length = 0;
+    std::int32_t Count = 0;
+    const std::atomic<bool>* DamagedFlag = nullptr;  // set when a page of the map vanished
+    bool Damaged() const {
+        return DamagedFlag != nullptr && DamagedFlag->load(std::memory_order_acquire);
+    }
+};
+struct Readers {
+    RecordView Models;
+    RecordView Parts;
+    ModelRecord CurModel;
+    PartRecord CurPart;
+};
+extern Readers g_read;
+
+// The whole rule for a read (outside the file, a partial record, a vanished page).
+void ReadModelSlow(std::int32_t n, ModelRecord& rec, const char* proc);
+void ReadPartSlow(std::int32_t n, PartRecord& rec, const char* proc);
+
+// Record n copied whole when it lies whole in the map and nothing has vanished from it.
+template <typename Record>
+inline bool ReadWhole(const RecordView& file, std::int32_t last, std::int32_t n, Record& rec) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(Record);
+    if (n < 1 || n > last || offset + sizeof(Record) > file.Length) return false;
+    std::memcpy(&rec, file.Data + offset, sizeof(Record));
+    return !g_read.Models.Damaged() && !g_read.Parts.Damaged();
+}
+}  // namespace detail
+
 // Record counts, end record included (length / record length, rounded half to even).
-std::int32_t ModelCount();
-std::int32_t PartCount();
+inline std::int32_t ModelCount() { return detail::g_read.Models.Count; }
+inline std::int32_t PartCount() { return detail::g_read.Parts.Count; }
 std::int64_t RecordCountOf(std::uint64_t fileLength, std::uint32_t recordLength);
 // The longest file whose record count a record number (Long) still holds.
 std::uint64_t MaxRecordFileLength(std::uint32_t recordLength);
 
 // The shared buffers, filled by every read.
-ModelRecord& CurModel();
-PartRecord& CurPart();
+inline ModelRecord& CurModel() { return detail::g_read.CurModel; }
+inline PartRecord& CurPart() { return detail::g_read.CurPart; }
 
 // Reads record n (from 1) into the shared buffer. Outside 1..count (or with the catalogue
 // closed) the buffer becomes a blank record rather than anything undefined. The end record of
@@ -56,13 +93,29 @@ PartRecord& CurPart();
 // Every read, search and scan step that meets a page of a file cut short under the open map
 // reports error 62 through the error reporter, leaves a blank record, and closes the
 // catalogue, so the next OpenPartsLookupFiles opens the files as they are now.
-void ReadModel(std::int32_t n);
-void ReadPart(std::int32_t n);
+inline void ReadModel(std::int32_t n) {
+    auto& r = detail::g_read;
+    if (!detail::ReadWhole(r.Models, r.Models.Count, n, r.CurModel))
+        detail::ReadModelSlow(n, r.CurModel, "modLwInTl.ReadModel");
+}
+inline void ReadPart(std::int32_t n) {
+    auto& r = detail::g_read;
+    if (!detail::ReadWhole(r.Parts, r.Parts.Count - 1, n, r.CurPart))
+        detail::ReadPartSlow(n, r.CurPart, "modLwInTl.ReadPart");
+}
 
 // Copies record n into rec without touching the shared buffers, with the same rules as
 // ReadModel/ReadPart (blank outside 1..count, a partial last record blank-filled).
-void PeekModel(std::int32_t n, ModelRecord& rec);
-void PeekPart(std::int32_t n, PartRecord& rec);
+inline void PeekModel(std::int32_t n, ModelRecord& rec) {
+    const auto& r = detail::g_read;
+    if (!detail::ReadWhole(r.Models, r.Models.Count, n, rec))
+        detail::ReadModelSlow(n, rec, "modLwInTl.PeekModel");
+}
+inline void PeekPart(std::int32_t n, PartRecord& rec) {
+    const auto& r = detail::g_read;
+    if (!detail::ReadWhole(r.Parts, r.Parts.Count - 1, n, rec))
+        detail::ReadPartSlow(n, rec, "modLwInTl.PeekPart");
+}
 
 // Direct read-only views of the mapped files for whole-file passes (reverse scan, checks):
 // nullptr when closed. Record n begins at (n - 1) * record length. After reading through them,
