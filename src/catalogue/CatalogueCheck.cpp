@@ -88,59 +88,54 @@ std::optional<std::int64_t> CheckNameList(const std::string& dir, const std::str
 
 // One pass over a record file: whole records, end record last, keys in ascending key order
 // without equal neighbours and without control characters; each record also goes to visit.
-// Bounded memory: two records at a time, the file asked for in large pieces.
+// Bounded memory: the file is read in large pieces, two records kept at a time.
 template <typename Record, std::size_t W, typename Visit>
 std::optional<std::int64_t> CheckRecordFile(const std::string& dir, const std::string& name,
                                             char (Record::*key)[W], const Record& endRecord,
                                             Problems& problems, Visit visit) {
-    MappedFile file;
     FileProblem problem;
-    if (!file.Open(dir + "/" + name, MappedFile::Access::WholeFile, problem,
-                   MaxRecordFileLength(sizeof(Record)))) {
-        if (problem.TooLarge) {
-            struct stat st {};
-            ::stat((dir + "/" + name).c_str(), &st);
-            problems.Add(name + ": " + std::to_string(RecordCountOf(st.st_size, sizeof(Record))) +
-                         " records are more than a record number can hold");
-        } else {
-            problems.Add(name + ": " + Unreadable(problem));
-        }
+    FilePass pass(dir + "/" + name, sizeof(Record), problem);
+    if (pass.Failed()) {
+        problems.Add(name + ": " + Unreadable(problem));
         return std::nullopt;
     }
-    const std::uint64_t length = file.Length();
+    const std::uint64_t length = pass.FileLength();
+    if (length > MaxRecordFileLength(sizeof(Record))) {
+        problems.Add(name + ": " + std::to_string(RecordCountOf(length, sizeof(Record))) +
+                     " records are more than a record number can hold");
+        return std::nullopt;
+    }
     if (length % sizeof(Record) != 0) {
         problems.Add(name + ": length " + std::to_string(length) + " is not a whole number of " +
                      std::to_string(sizeof(Record)) + "-byte records");
     }
     const std::uint64_t records = length / sizeof(Record);
+    // The last record first, so the problems come in the order of the file.
     Record rec{};
-    if (records > 0) std::memcpy(&rec, file.Data() + (records - 1) * sizeof(Record), sizeof rec);
-    if (records == 0 || std::memcmp(rec.*key, endRecord.*key, W) != 0) {
+    if (records == 0 || !pass.ReadAt((records - 1) * sizeof(Record), &rec, sizeof rec) ||
+        std::memcmp(rec.*key, endRecord.*key, W) != 0) {
         problems.Add(name + ": the last record is not an end record");
     }
-    constexpr std::uint64_t kPiece = 8u << 20;
     Record prev{};
-    for (std::uint64_t i = 0; i < records; ++i) {
-        const std::uint64_t at = i * sizeof(Record);
-        if (at % kPiece == 0) {
-            if (file.Damaged()) break;
-            file.WillRead(at, kPiece);
+    std::uint64_t n = 0;
+    while (pass.Next()) {
+        for (std::size_t i = 0; i < pass.Records(); ++i, ++n) {
+            std::memcpy(&rec, pass.Data() + i * sizeof(Record), sizeof rec);
+            const std::string_view k = Untrimmed(rec.*key);
+            const bool last = n + 1 == records;
+            if (!last && HasControl(k)) {
+                problems.Add(name + ": record " + std::to_string(n + 1) + " " + Shown(k) +
+                             ": the key holds a control character");
+            }
+            if (n > 0 && CompareKeys(Untrimmed(prev.*key), k, false) >= 0) {
+                problems.Add(name + ": record " + std::to_string(n + 1) + " " + Shown(k) +
+                             " is not after record " + std::to_string(n) + " " + Shown(Untrimmed(prev.*key)));
+            }
+            visit(static_cast<std::int64_t>(n + 1), rec, last);
+            prev = rec;
         }
-        std::memcpy(&rec, file.Data() + at, sizeof rec);
-        const std::string_view k = Untrimmed(rec.*key);
-        const bool last = i + 1 == records;
-        if (!last && HasControl(k)) {
-            problems.Add(name + ": record " + std::to_string(i + 1) + " " + Shown(k) +
-                         ": the key holds a control character");
-        }
-        if (i > 0 && CompareKeys(Untrimmed(prev.*key), k, false) >= 0) {
-            problems.Add(name + ": record " + std::to_string(i + 1) + " " + Shown(k) +
-                         " is not after record " + std::to_string(i) + " " + Shown(Untrimmed(prev.*key)));
-        }
-        visit(static_cast<std::int64_t>(i + 1), rec, last);
-        prev = rec;
     }
-    if (file.Damaged()) {
+    if (pass.Failed()) {
         problems.Add(name + ": the file was cut short or replaced while it was checked");
         return std::nullopt;
     }
@@ -159,14 +154,10 @@ CheckReport CheckCatalogue(const std::string& dir) {
     if (typeLines) report.Types = std::max<std::int64_t>(0, *typeLines - 1);  // the last is never read
 
     // Parts first: the models' links are checked against its record count.
+    // The count decides which substitutes are in range; learn it before the pass.
     std::optional<std::int64_t> partRecords;
-    {
-        // The count decides which substitutes are in range; learn it before the pass.
-        FileProblem problem;
-        MappedFile probe;
-        if (probe.Open(dir + "/Parts", MappedFile::Access::Random, problem))
-            partRecords = static_cast<std::int64_t>(probe.Length() / sizeof(PartRecord));
-    }
+    if (struct stat st {}; ::stat((dir + "/Parts").c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        partRecords = static_cast<std::int64_t>(st.st_size / static_cast<off_t>(sizeof(PartRecord)));
     const std::int64_t partLimit = partRecords.value_or(-1);
     const auto parts = CheckRecordFile(
         dir, "Parts", &PartRecord::PrtNmbr, EndPartRecord(), problems,

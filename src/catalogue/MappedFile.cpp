@@ -13,9 +13,6 @@
 #include <mutex>
 #include <utility>
 
-#ifndef MADV_POPULATE_READ
-#define MADV_POPULATE_READ 22  // Linux 5.14; older kernels answer EINVAL and we fall back
-#endif
 
 namespace lw {
 
@@ -96,6 +93,19 @@ void InstallHandler() {
         sigemptyset(&sa.sa_mask);
         ::sigaction(SIGBUS, &sa, &g_previous);
     });
+}
+
+// Exactly length bytes from offset, or false (shorter file, read error).
+bool ReadFully(int fd, std::uint64_t offset, void* into, std::size_t length) {
+    auto* out = static_cast<unsigned char*>(into);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 int ClaimSlot(const void* data, std::uint64_t length) {
@@ -213,8 +223,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
-bool MappedFile::Open(const std::string& path, Access access, FileProblem& problem,
-                      std::uint64_t maxLength) {
+bool MappedFile::Open(const std::string& path, FileProblem& problem, std::uint64_t maxLength) {
     Close();
     const int fd = OpenRegularFile(path, problem);
     if (fd < 0) return false;
@@ -257,7 +266,7 @@ bool MappedFile::Open(const std::string& path, Access access, FileProblem& probl
             problem.Text = "cannot map " + Quoted(path) + ": " + problem.Reason;
             return false;
         }
-        ::madvise(p, length, access == Access::WholeFile ? MADV_SEQUENTIAL : MADV_RANDOM);
+        ::madvise(p, length, MADV_RANDOM);  // probes far apart: no read-ahead around each
     }
     fd_ = fd;
     data_ = data;
@@ -294,15 +303,58 @@ bool MappedFile::ChangedOnDisk() const {
            static_cast<std::uint64_t>(st.st_size) != length_ || MtimeNs(st) != mtimeNs_;
 }
 
-void MappedFile::WillRead(std::uint64_t offset, std::uint64_t length) const {
-    if (data_ == nullptr || offset >= length_) return;
-    length = std::min(length, length_ - offset);
-    const std::uint64_t start = offset & ~(static_cast<std::uint64_t>(g_pageSize) - 1);
-    void* from = const_cast<unsigned char*>(data_) + start;
-    const std::uint64_t span = offset + length - start;
-    // Populating maps the pages as well as reading them, so the pass takes no faults; a
-    // kernel without it still gets the read-ahead hint.
-    if (::madvise(from, span, MADV_POPULATE_READ) != 0) ::madvise(from, span, MADV_WILLNEED);
+bool MappedFile::ReadAt(std::uint64_t offset, void* into, std::size_t length) const {
+    return ReadFully(fd_, offset, into, length);
+}
+
+// --- FilePass ------------------------------------------------------------------------------
+
+FilePass::FilePass(const std::string& path, std::size_t recordLength, FileProblem& problem)
+    : recordLength_(recordLength) {
+    fd_ = OpenRegularFile(path, problem);
+    if (fd_ < 0) {
+        failed_ = true;
+        return;
+    }
+    ownFd_ = true;
+    struct stat st {};
+    ::fstat(fd_, &st);
+    length_ = static_cast<std::uint64_t>(st.st_size);
+    end_ = length_ / recordLength_ * recordLength_;
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+FilePass::FilePass(const MappedFile& file, std::size_t recordLength, std::uint64_t first,
+                   std::uint64_t last)
+    : fd_(file.Descriptor()), recordLength_(recordLength), firstRecord_(first) {
+    length_ = file.Length();
+    offset_ = first >= 1 ? (first - 1) * recordLength : 0;
+    end_ = std::min<std::uint64_t>(length_ / recordLength * recordLength, last * recordLength);
+    if (fd_ < 0) end_ = offset_;
+}
+
+bool FilePass::ReadAt(std::uint64_t offset, void* into, std::size_t length) const {
+    return ReadFully(fd_, offset, into, length);
+}
+
+FilePass::~FilePass() {
+    if (ownFd_ && fd_ >= 0) ::close(fd_);
+}
+
+bool FilePass::Next() {
+    firstRecord_ += records_;
+    records_ = 0;
+    if (failed_ || offset_ >= end_) return false;
+    const std::size_t perPiece = std::max<std::size_t>(1, kPieceBytes / recordLength_) * recordLength_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(perPiece, end_ - offset_));
+    buffer_.resize(std::max(buffer_.size(), perPiece));
+    if (!ReadFully(fd_, offset_, buffer_.data(), want)) {
+        failed_ = true;  // the file is shorter than when the pass began, or cannot be read
+        return false;
+    }
+    offset_ += want;
+    records_ = want / recordLength_;
+    return records_ > 0;
 }
 
 }  // namespace lw

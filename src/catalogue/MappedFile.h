@@ -11,8 +11,8 @@
 // owner checks Damaged() after each piece of work and reports an ordinary read error.
 // ChangedOnDisk() notices a replaced, truncated or rewritten file before anything is read.
 //
-// For whole-file passes (a scan, a check, a dump, a price revision) the map asks the kernel
-// for a range at once (WillRead) instead of taking one page fault per 4 KiB.
+// Whole-file passes (a check, a dump, lwcat's reverse scan, a price revision) read with
+// FilePass instead, in large plain reads.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lw {
 
@@ -45,11 +46,6 @@ std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_
 
 class MappedFile {
 public:
-    enum class Access {
-        Random,     // a few records here and there: pages come in as they are touched
-        WholeFile,  // one pass from start to end: the kernel fills the map ahead of the reader
-    };
-
     MappedFile() = default;
     ~MappedFile() { Close(); }
     MappedFile(const MappedFile&) = delete;
@@ -57,10 +53,10 @@ public:
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
 
-    // Maps a regular file read-only. An empty file maps to nothing (Data() is nullptr). A file
-    // longer than maxLength is refused as too large before anything is mapped.
-    bool Open(const std::string& path, Access access, FileProblem& problem,
-              std::uint64_t maxLength = UINT64_MAX);
+    // Maps a regular file read-only for reads here and there (a whole pass reads it with
+    // FilePass). An empty file maps to nothing (Data() is nullptr). A file longer than
+    // maxLength is refused as too large before anything is mapped.
+    bool Open(const std::string& path, FileProblem& problem, std::uint64_t maxLength = UINT64_MAX);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -81,8 +77,10 @@ public:
     // all of it. One stat call.
     bool ChangedOnDisk() const;
 
-    // Asks the kernel to bring [offset, offset + length) in now, in large reads, and to map it.
-    void WillRead(std::uint64_t offset, std::uint64_t length) const;
+    // Copies length bytes from offset with plain reads, not through the map; false (nothing
+    // meaningful copied) when the file has become shorter than that or cannot be read.
+    bool ReadAt(std::uint64_t offset, void* into, std::size_t length) const;
+    int Descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;
@@ -94,6 +92,55 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::int64_t mtimeNs_ = 0;
+};
+
+// One pass over the whole records of a file, or a stretch of them, from start to end in large
+// plain reads, each piece handed over in one buffer. A partial last record is left to the
+// caller.
+//
+// This is how whole-file work reads here: a process that reads a file once pays for each
+// page of a fresh map on its first touch (the cost of a new page-table entry and of its
+// translation), which on a virtual machine made the pass three to four times slower than
+// `cat` of the same files, even with the map populated in advance; 1 MiB reads into a buffer
+// that stays in the cache run at `cat`'s speed. A file cut short under the pass ends it with
+// Failed() rather than a signal.
+//
+//   FilePass pass(path, sizeof(PartRecord), problem);
+//   while (pass.Next()) for (std::size_t i = 0; i < pass.Records(); ++i) use(pass.Data() + i * 128);
+//   if (pass.Failed()) ...
+class FilePass {
+public:
+    static constexpr std::size_t kPieceBytes = 1u << 20;
+
+    // Over a whole regular file (refused as with OpenRegularFile); Failed() if it cannot open.
+    FilePass(const std::string& path, std::size_t recordLength, FileProblem& problem);
+    // Over records [first, last] (from 1) of an open map's file, read through its descriptor.
+    FilePass(const MappedFile& file, std::size_t recordLength, std::uint64_t first, std::uint64_t last);
+    ~FilePass();
+    FilePass(const FilePass&) = delete;
+    FilePass& operator=(const FilePass&) = delete;
+
+    // The next piece: false at the end, or when the file turned out shorter than it was.
+    bool Next();
+    const unsigned char* Data() const { return buffer_.data(); }
+    std::size_t Records() const { return records_; }
+    std::uint64_t FirstRecord() const { return firstRecord_; }  // record number of Data()
+    bool Failed() const { return failed_; }
+    std::uint64_t FileLength() const { return length_; }
+    // One stretch of the file read on its own, outside the pass's order.
+    bool ReadAt(std::uint64_t offset, void* into, std::size_t length) const;
+
+private:
+    int fd_ = -1;
+    bool ownFd_ = false;
+    std::size_t recordLength_;
+    std::uint64_t offset_ = 0;  // of the next piece
+    std::uint64_t end_ = 0;     // where the pass stops
+    std::uint64_t length_ = 0;  // of the file when the pass began
+    std::vector<unsigned char> buffer_;
+    std::size_t records_ = 0;
+    std::uint64_t firstRecord_ = 1;
+    bool failed_ = false;
 };
 
 }  // namespace lw

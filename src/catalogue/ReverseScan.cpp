@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "catalogue/MappedFile.h"
 #include "catalogue/NameLists.h"
 #include "catalogue/modLwInTl.h"
 
@@ -15,7 +16,8 @@ std::string PadPartNumber(std::string_view typed) {
     return s;
 }
 
-ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target)) {
+ReverseScan::ReverseScan(std::string_view target, Reading reading)
+    : target_(PadPartNumber(target)), reading_(reading) {
     if (!CatalogueIsOpen()) {
         next_ = 1;
         total_ = 0;
@@ -32,7 +34,15 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
     const std::uint64_t length = PartsLength();
     std::uint64_t want[2];
     std::memcpy(want, target_.data(), PartNumberWidth);
-    // Whole records straight from the map; a partial last record through the reader.
+    const auto test = [&](std::int32_t n, const unsigned char* key) {
+        std::uint64_t head;
+        std::memcpy(&head, key, sizeof head);
+        if (head != want[0]) return;  // nearly every record parts company here
+        std::uint64_t tail;
+        std::memcpy(&tail, key + sizeof head, sizeof tail);
+        if (tail == want[1]) wanted_.push_back(n);
+    };
+    // Whole records straight from the file; a partial last record through the reader.
     // The end record holds no part, so it is never a wanted one.
     const std::int32_t searched = partCount - 1;
     const std::int32_t whole =
@@ -40,15 +50,18 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
                          : static_cast<std::int32_t>(std::min<std::uint64_t>(
                                static_cast<std::uint64_t>(std::max(searched, 0)),
                                length / sizeof(PartRecord)));
-    CatalogueWillRead(false, 0, static_cast<std::uint64_t>(whole) * sizeof(PartRecord));
-    for (std::int32_t n = 1; n <= whole; ++n) {
-        const unsigned char* key = parts + static_cast<std::uint64_t>(n - 1) * sizeof(PartRecord);
-        std::uint64_t head;
-        std::memcpy(&head, key, sizeof head);
-        if (head != want[0]) continue;  // nearly every record parts company here
-        std::uint64_t tail;
-        std::memcpy(&tail, key + sizeof head, sizeof tail);
-        if (tail == want[1]) wanted_.push_back(n);
+    if (reading_ == Reading::InPieces && whole > 0) {
+        FilePass pass(*CatalogueFile(false), sizeof(PartRecord), 1, static_cast<std::uint64_t>(whole));
+        while (pass.Next())
+            for (std::size_t i = 0; i < pass.Records(); ++i)
+                test(static_cast<std::int32_t>(pass.FirstRecord() + i), pass.Data() + i * sizeof(PartRecord));
+        if (pass.Failed()) {
+            Fail("ReverseScan.Start", false);
+            return;
+        }
+    } else {
+        for (std::int32_t n = 1; n <= whole; ++n)
+            test(n, parts + static_cast<std::uint64_t>(n - 1) * sizeof(PartRecord));
     }
     PartRecord rec;
     for (std::int32_t n = whole + 1; n <= searched; ++n) {
@@ -61,6 +74,14 @@ ReverseScan::ReverseScan(std::string_view target) : target_(PadPartNumber(target
         models_ = nullptr;
         total_ = 0;
     }
+}
+
+void ReverseScan::Fail(const char* proc, bool models) {
+    ReportCatalogueCutShort(proc, models);
+    failed_ = true;
+    wanted_.clear();
+    models_ = nullptr;
+    next_ = total_ + 1;
 }
 
 std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
@@ -110,11 +131,18 @@ std::vector<std::int32_t> ReverseScan::Step(std::int32_t maxRecords) {
                            : static_cast<std::int32_t>(std::min<std::uint64_t>(
                                  static_cast<std::uint64_t>(total_), length / sizeof(ModelRecord)));
     std::int32_t n = next_;
-    if (n <= whole) {
-        // The slice in one request to the kernel, rather than a fault every 4 KiB.
-        const std::uint64_t from = static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord);
-        const std::uint64_t to = static_cast<std::uint64_t>(std::min(end, whole)) * sizeof(ModelRecord);
-        CatalogueWillRead(true, from, to - from);
+    if (reading_ == Reading::InPieces && n <= std::min(end, whole)) {
+        FilePass pass(*CatalogueFile(true), sizeof(ModelRecord), static_cast<std::uint64_t>(n),
+                      static_cast<std::uint64_t>(std::min(end, whole)));
+        while (pass.Next())
+            for (std::size_t i = 0; i < pass.Records(); ++i)
+                scanLinks(static_cast<std::int32_t>(pass.FirstRecord() + i),
+                          pass.Data() + i * sizeof(ModelRecord) + offsetof(ModelRecord, PrtRcrdNmbr));
+        if (pass.Failed()) {
+            Fail("ReverseScan.Step", true);
+            return {};
+        }
+        n = std::min(end, whole) + 1;
     }
     for (; n <= std::min(end, whole); ++n)
         scanLinks(n, models_ + static_cast<std::uint64_t>(n - 1) * sizeof(ModelRecord) +

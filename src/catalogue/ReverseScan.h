@@ -20,10 +20,15 @@ std::string PadPartNumber(std::string_view typed);
 
 class ReverseScan {
 public:
+    // How the files are read. Through the catalogue's open maps suits a long-lived program,
+    // whose maps are already filled after the first scan; in large plain reads suits a process
+    // that scans once and ends (lwcat), see FilePass.
+    enum class Reading { ThroughMap, InPieces };
+
     // Scans the open catalogue (OpenPartsLookupFiles first) for target, compared byte for
     // byte with the 16-byte PrtNmbr (pass it through PadPartNumber). With the catalogue
     // closed there is nothing to scan and the scan is done at once.
-    explicit ReverseScan(std::string_view target);
+    explicit ReverseScan(std::string_view target, Reading reading = Reading::ThroughMap);
 
     // Scans up to maxRecords more Models records; returns the record numbers of the models
     // matched in this slice, once per matching link, in order. Stops (Done) if the catalogue
@@ -39,7 +44,9 @@ public:
     double Percent() const;
 
 private:
+    void Fail(const char* proc, bool models);
     std::string target_;
+    Reading reading_;
     // Parts record numbers that carry the target, in order. Part numbers are unique in a
     // well-formed catalogue, so this is one number (or none); any count works.
     std::vector<std::int32_t> wanted_;

@@ -99,7 +99,7 @@ std::string TooLargeText(const std::string& path) {
 bool OpenRecordFile(const std::string& path, std::uint32_t recordLength, MappedFile& out,
                     std::int32_t& count) {
     FileProblem problem;
-    if (!out.Open(path, MappedFile::Access::Random, problem, MaxRecordFileLength(recordLength))) {
+    if (!out.Open(path, problem, MaxRecordFileLength(recordLength))) {
         if (problem.NotRegular) {
             ReportError(kOpenProc, 54, "Bad file mode: " + problem.Text);
         } else if (problem.TooLarge) {
@@ -128,6 +128,10 @@ std::int64_t NowNs() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+std::string CutShortText(const std::string& path) {
+    return "Input past end of file: '" + path + "' was cut short or replaced while it was being read";
+}
+
 // A read met a page of a file that shrank under the map (or failed on the disk): whatever was
 // read is meaningless. Say so once, and close, so the next use opens the files as they are now.
 [[gnu::noinline]] bool ReportBrokenRead(const char* proc) {
@@ -136,9 +140,7 @@ std::int64_t NowNs() {
     if (broken == nullptr) return false;
     const std::string path = broken->Path();
     CloseCatalogue();
-    ReportError(proc, 62,
-                "Input past end of file: '" + path +
-                    "' was cut short or replaced while it was being read");
+    ReportError(proc, 62, CutShortText(path));
     return true;
 }
 
@@ -407,8 +409,17 @@ const unsigned char* PartsData() { return g_read.Parts.Data; }
 std::uint64_t ModelsLength() { return g_read.Models.Length; }
 std::uint64_t PartsLength() { return g_read.Parts.Length; }
 
-void CatalogueWillRead(bool models, std::uint64_t offset, std::uint64_t length) {
-    (models ? State().Models : State().Parts).WillRead(offset, length);  // owners of the maps
+const MappedFile* CatalogueFile(bool models) {
+    auto& s = State();
+    if (!s.CatalogueOpen) return nullptr;
+    return models ? &s.Models : &s.Parts;
+}
+
+void ReportCatalogueCutShort(const char* procedure, bool models) {
+    auto& s = State();
+    const std::string path = models ? s.ModelsPath : s.PartsPath;
+    CloseCatalogue();
+    ReportError(procedure, 62, CutShortText(path));
 }
 
 int CompareKeys(std::string_view a, std::string_view b, bool prefixMode) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/MappedFile.h"
 #include "catalogue/Records.h"
 
 namespace lw {
@@ -125,8 +126,10 @@ const unsigned char* PartsData();
 std::uint64_t ModelsLength();
 std::uint64_t PartsLength();
 bool CatalogueReadFailed(const char* procedure);
-// Asks for a range of Models (or Parts) at once, ahead of a pass over it.
-void CatalogueWillRead(bool models, std::uint64_t offset, std::uint64_t length);
+// The open Models (or Parts) file, for passes that read it otherwise than through the map;
+// nullptr when closed. A pass that finds it cut short reports it here (error 62, as above).
+const MappedFile* CatalogueFile(bool models);
+void ReportCatalogueCutShort(const char* procedure, bool models);
 
 // The key order. Keys are trimmed, then compared character by character without regard to
 // letter case: each byte is upper-cased if it is a-z and the bytes are then compared as

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -207,57 +208,75 @@ struct DumpArgs {
     std::int32_t count = INT32_MAX;
 };
 
-int Dump(const DumpArgs& a) {
-    const bool models = a.which == "models";
-    const std::string path = a.dir + (models ? "/Models" : "/Parts");
-    // The file as it lies, end record included, in one pass from start to end.
-    lw::MappedFile file;
-    lw::FileProblem problem;
-    if (!file.Open(path, lw::MappedFile::Access::WholeFile, problem)) return Fail(problem.Text);
-    const std::uint32_t length = models ? sizeof(lw::ModelRecord) : sizeof(lw::PartRecord);
-    const std::int64_t total = lw::RecordCountOf(file.Length(), length);
-    const std::int64_t last = std::min<std::int64_t>(total, std::int64_t{a.from} + a.count - 1);
-    auto read = [&](std::int64_t n, auto& rec) {
-        const std::uint64_t at = static_cast<std::uint64_t>(n - 1) * length;
-        if (at % (8u << 20) < length) file.WillRead(at, 8u << 20);
-        if (at < file.Length())
-            std::memcpy(&rec, file.Data() + at, std::min<std::uint64_t>(length, file.Length() - at));
-        return !file.Damaged();
-    };
-    if (models) {
-        std::cout << "record,model,type,brand,fiche,parts\n";
-        for (std::int64_t n = a.from; n <= last; ++n) {
-            lw::ModelRecord m = lw::BlankModel();
-            if (!read(n, m)) break;
-            std::string links;
-            for (int k = 0; k < lw::MaxPartsPerModel && m.PrtRcrdNmbr[k] != 0; ++k) {
-                if (k > 0) links += ';';
-                links += std::to_string(m.PrtRcrdNmbr[k]);
-            }
-            std::cout << n << ',' << Text(m.MdlNmbr) << ',' << m.TypeIndx << ',' << m.BrandIndx
-                      << ',' << Text(m.FicheRef) << ',' << CsvField(links) << '\n';
-        }
-    } else {
-        std::cout << "record,part,description,brand,cost,list,third,note,substitutes\n";
-        for (std::int64_t n = a.from; n <= last; ++n) {
-            lw::PartRecord p = lw::BlankPart();
-            if (!read(n, p)) break;
-            std::string subs;
-            for (int k = 0; k < lw::SubstituteSlots; ++k) {
-                if (k > 0) subs += ';';
-                subs += std::to_string(p.SubRcrdNmbr[k]);
-            }
-            std::cout << n << ',' << Text(p.PrtNmbr) << ',' << Text(p.PrtDesc) << ','
-                      << p.BrandIndx << ',' << lw::FormatCurrency(p.CostPrice) << ','
-                      << lw::FormatCurrency(p.ListPrice) << ',' << lw::FormatCurrency(p.ThirdPrice)
-                      << ',' << Text(p.Note) << ',' << CsvField(subs) << '\n';
-        }
+// One record as text, the CSV line dump writes.
+std::string DumpLine(std::int64_t n, const lw::ModelRecord& m) {
+    std::string links;
+    for (int k = 0; k < lw::MaxPartsPerModel && m.PrtRcrdNmbr[k] != 0; ++k) {
+        if (k > 0) links += ';';
+        links += std::to_string(m.PrtRcrdNmbr[k]);
     }
-    if (file.Damaged()) {
+    return std::to_string(n) + ',' + Text(m.MdlNmbr) + ',' + std::to_string(m.TypeIndx) + ',' +
+           std::to_string(m.BrandIndx) + ',' + Text(m.FicheRef) + ',' + CsvField(links);
+}
+
+std::string DumpLine(std::int64_t n, const lw::PartRecord& p) {
+    std::string subs;
+    for (int k = 0; k < lw::SubstituteSlots; ++k) {
+        if (k > 0) subs += ';';
+        subs += std::to_string(p.SubRcrdNmbr[k]);
+    }
+    return std::to_string(n) + ',' + Text(p.PrtNmbr) + ',' + Text(p.PrtDesc) + ',' +
+           std::to_string(p.BrandIndx) + ',' + lw::FormatCurrency(p.CostPrice) + ',' +
+           lw::FormatCurrency(p.ListPrice) + ',' + lw::FormatCurrency(p.ThirdPrice) + ',' +
+           Text(p.Note) + ',' + CsvField(subs);
+}
+
+template <typename Record>
+int DumpRecords(const std::string& path, const DumpArgs& a) {
+    // The file as it lies, end record included, in one pass of large reads.
+    lw::FileProblem problem;
+    lw::FilePass pass(path, sizeof(Record), problem);
+    if (pass.Failed()) return Fail(problem.Text);
+    const std::int64_t total = lw::RecordCountOf(pass.FileLength(), sizeof(Record));
+    const std::int64_t last = std::min<std::int64_t>(total, std::int64_t{a.from} + a.count - 1);
+    const std::int64_t whole = static_cast<std::int64_t>(pass.FileLength() / sizeof(Record));
+    Record rec;
+    while (pass.Next()) {
+        const auto first = static_cast<std::int64_t>(pass.FirstRecord());
+        if (first + static_cast<std::int64_t>(pass.Records()) <= a.from) continue;
+        for (std::size_t i = 0; i < pass.Records(); ++i) {
+            const std::int64_t n = first + static_cast<std::int64_t>(i);
+            if (n < a.from) continue;
+            if (n > last) break;
+            std::memcpy(&rec, pass.Data() + i * sizeof(Record), sizeof rec);
+            std::cout << DumpLine(n, rec) << '\n';
+        }
+        if (first + static_cast<std::int64_t>(pass.Records()) > last) break;
+    }
+    if (pass.Failed()) {
         std::cout.flush();
         return Fail("'" + path + "' was cut short or replaced while it was read");
     }
+    if (last > whole && whole + 1 >= a.from) {  // a partial last record, the rest blank
+        if constexpr (std::is_same_v<Record, lw::ModelRecord>) rec = lw::BlankModel();
+        else rec = lw::BlankPart();
+        const std::uint64_t at = static_cast<std::uint64_t>(whole) * sizeof(Record);
+        if (!pass.ReadAt(at, &rec, pass.FileLength() - at)) {
+            std::cout.flush();
+            return Fail("'" + path + "' was cut short or replaced while it was read");
+        }
+        std::cout << DumpLine(whole + 1, rec) << '\n';
+    }
     return FinishOutput();
+}
+
+int Dump(const DumpArgs& a) {
+    if (a.which == "models") {
+        std::cout << "record,model,type,brand,fiche,parts\n";
+        return DumpRecords<lw::ModelRecord>(a.dir + "/Models", a);
+    }
+    std::cout << "record,part,description,brand,cost,list,third,note,substitutes\n";
+    return DumpRecords<lw::PartRecord>(a.dir + "/Parts", a);
 }
 
 FormAction DumpForm(CLI::App& cmd) {
@@ -357,7 +376,8 @@ int Reverse(const ReverseArgs& a) {
     }
     if (!OpenCatalogue(a.dir)) return ExitFailed;
 
-    lw::ReverseScan scan(lw::PadPartNumber(part));
+    // A process that scans once reads the files in large pieces rather than through a map.
+    lw::ReverseScan scan(lw::PadPartNumber(part), lw::ReverseScan::Reading::InPieces);
     std::int64_t found = 0;
     lw::ModelRecord m;
     while (!scan.Done()) {

@@ -114,6 +114,12 @@ TEST_F(ReplacedFileTest, ReadsOfVanishedPagesAreReadErrorsNotSignals) {
              while (!scan.Done()) scan.Step(100);
              EXPECT_TRUE(scan.Failed());
          }},
+        {"ReverseScan.Step",
+         [] {
+             ReverseScan scan(PadPartNumber("P1"), ReverseScan::Reading::InPieces);
+             while (!scan.Done()) EXPECT_TRUE(scan.Step(100).empty() || !scan.Failed());
+             EXPECT_TRUE(scan.Failed());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proc);

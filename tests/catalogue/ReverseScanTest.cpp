@@ -16,14 +16,24 @@ using test::FixtureDir;
 using test::M;
 using test::P;
 
-std::vector<std::int32_t> ScanAll(std::string_view target, std::int32_t slice = 1000) {
-    ReverseScan scan(target);
+std::vector<std::int32_t> ScanWith(std::string_view target, std::int32_t slice,
+                                   ReverseScan::Reading reading) {
+    ReverseScan scan(target, reading);
     std::vector<std::int32_t> all;
     while (!scan.Done()) {
         const auto found = scan.Step(slice);
         all.insert(all.end(), found.begin(), found.end());
     }
+    EXPECT_FALSE(scan.Failed());
     return all;
+}
+
+// Both ways of reading the files, which must agree.
+std::vector<std::int32_t> ScanAll(std::string_view target, std::int32_t slice = 1000) {
+    const auto mapped = ScanWith(target, slice, ReverseScan::Reading::ThroughMap);
+    EXPECT_EQ(ScanWith(target, slice, ReverseScan::Reading::InPieces), mapped)
+        << "read in pieces and read through the map disagree";
+    return mapped;
 }
 
 class ReverseScanTest : public ::testing::Test {
