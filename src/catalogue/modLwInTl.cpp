@@ -226,7 +226,9 @@ void FindRecords(const RecordView& file, std::int32_t count, Record& buffer, con
     const SearchText typed(text);
     const unsigned char* const base = file.Data;
     constexpr std::uint32_t kLength = sizeof(Record);
-    const std::size_t keyOffset = reinterpret_cast<std::size_t>(&(static_cast<Record*>(nullptr)->*key));
+    const Record layout{};
+    const auto keyOffset = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&(layout.*key)) -
+                                                    reinterpret_cast<const unsigned char*>(&layout));
     static_assert(sizeof(Record) % 64 == 0, "a key must never straddle a cache line");
     // Every probe lies strictly between record 1 and the end record, so it is a whole record
     // of the map: the count rounds a partial tail up by at most one record.

@@ -1,4 +1,6 @@
 // lwcat's forms: one function each, registered in AllForms at the end of this file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -371,7 +373,7 @@ int Reverse(const ReverseArgs& a) {
     if (!brands || !types) {
         lw::FileProblem problem;
         const std::string path = a.dir + (brands ? "/Types" : "/Brands");
-        lw::ReadRegularFile(path, 0, problem);
+        if (const int fd = lw::OpenRegularFile(path, problem); fd >= 0) ::close(fd);
         return Fail(problem.Text.empty() ? "cannot read '" + path + "'" : problem.Text);
     }
     if (!OpenCatalogue(a.dir)) return ExitFailed;

@@ -163,8 +163,14 @@ TEST_F(LwcatRobustTest, FileSizeLimitEndsTheBuildCleanly) {
 
 TEST_F(LwcatRobustTest, HugeSparseModelsIsTooLargeAndCheckedInBoundedMemory) {
     ASSERT_EQ(::truncate(cat.File("Models").c_str(), 500LL * 1000 * 1000 * 1000), 0);
-    // Half a gigabyte of address space: reading the file into memory could never fit.
-    const Ran check = Lwcat({"check", cat.Path()}, "ulimit -v 500000; ");
+    // Half a gigabyte of address space: reading the file into memory could never fit. (An
+    // AddressSanitizer build reserves terabytes of address space for itself and cannot run so.)
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 500000; ";
+#endif
+    const Ran check = Lwcat({"check", cat.Path()}, limit);
     EXPECT_EQ(check.exit, 1) << check.err;
     EXPECT_NE(check.out.find("Models: 2604166667 records are more than a record number can hold"),
               std::string::npos) << check.out;
