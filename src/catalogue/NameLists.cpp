@@ -1,8 +1,9 @@
 #include "catalogue/NameLists.h"
+#include "catalogue/MappedFile.h"
 
 #include <algorithm>
-
-#include "catalogue/MappedFile.h"
+#include <fstream>
+#include <iterator>
 
 namespace lw {
 
@@ -10,16 +11,17 @@ std::optional<std::vector<std::string>> LoadNameList(const std::string& path, in
                                                      bool dropLast) {
     // Indexes are 16-bit: lines past the last index a record can name are never shown.
     FileProblem problem;
-    const auto bytes = ReadRegularFile(path, MaxNameLines * NameLineBytes, problem, true);
-    if (!bytes) return std::nullopt;
+    const auto read = ReadRegularFile(path, MaxNameLines * NameLineBytes, problem, true);
+    if (!read) return std::nullopt;
+    const std::string& bytes = *read;
 
-    long lines = static_cast<long>(bytes->size() / NameLineBytes);
+    long lines = static_cast<long>(bytes.size() / NameLineBytes);
     const long toRead = dropLast ? std::max(0L, lines - 1) : lines;
 
     const std::string blank(static_cast<std::size_t>(slotWidth), ' ');
     std::vector<std::string> names(static_cast<std::size_t>(lines) + 2, blank);
     for (long k = 1; k <= toRead; ++k) {
-        std::string name = bytes->substr(static_cast<std::size_t>(k - 1) * NameLineBytes, NameChars);
+        std::string name = bytes.substr(static_cast<std::size_t>(k - 1) * NameLineBytes, NameChars);
         // A line shorter than its width brings a line end or the next name into the slot;
         // a name is drawn on one row and never holds a line break or another control.
         for (char& c : name)

@@ -69,12 +69,15 @@ void frmPartsLookup::PrintPartsText(DrawingSurface* Cntrl, bool WhthrToEndLn) {
     PrintField(Cntrl, Dec(Trimmed(p.PrtDesc)), st_.DescTab, QStringLiteral("l"));
     if (!v.HideListFlag) PrintField(Cntrl, price(p.ListPrice), st_.ListTab, r);
     if (!v.HideCostFlag) PrintField(Cntrl, price(p.CostPrice), st_.CostTab, r);
-    if (p.ThirdPrice.Raw() != 0 && !v.HideListFlag && !v.HideCostFlag)
-        PrintField(Cntrl, locale.toCurrencyString(p.ThirdPrice.ToDouble()), st_.ThirdTab, r);
+    // Copied out of the packed record first: a member call on the field in place would run
+    // on a misaligned object.
+    const Currency third = p.ThirdPrice;
+    if (third.raw != 0 && !v.HideListFlag && !v.HideCostFlag)
+        PrintField(Cntrl, locale.toCurrencyString(third.ToDouble()), st_.ThirdTab, r);
 
+    QString make = BrandName(p.BrandIndx);
     // A make outside the Brands list shows blank, yet still ends the row: a row that did not
     // end would have the next part drawn over it.
-    QString make = BrandName(p.BrandIndx);
     if (make.isNull()) make = QStringLiteral("");
     const std::string_view note = Untrimmed(p.Note);
     if (note.substr(0, 14) == "Supersedes to ") {
