@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <exception>
 
-#include "LwBuildSettings.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "shared/ErrorReporter.h"
@@ -18,6 +17,7 @@
 #include "update/ReminderRules.h"
 #include "update/UpdateLink.h"
 #include "update/UpdateSettings.h"
+#include "update/UpdateSites.h"
 #include "update/frmAboutLW.h"
 #include "update/frmInternetUpdater.h"
 
@@ -83,8 +83,8 @@ void Timer1_Timer() {
         f.DataDate = Ctx().DataDate;
         f.PricePath = Ctx().DstrbtrPrcPath;
         f.Now = Now();
-        f.MakerHost = QString::fromUtf8(lwbuild::MakerWebHost);
-        f.DistributorHost = QString::fromUtf8(lwbuild::DistributorHost);
+        f.MakerHost = MakerHostName();
+        f.DistributorHost = DistributorHostName();
         f.PriceSourceName = u.PriceSourceName;
 
         const auto unapplied = UnappliedPriceFilePrompt(f);

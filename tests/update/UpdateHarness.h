@@ -21,6 +21,7 @@
 #include "shared/UpdateValues.h"
 #include "update/UpdateLink.h"
 #include "update/UpdateSettings.h"
+#include "update/UpdateSites.h"
 #include "update/WebLogin.h"
 #include "update/frmInternetUpdater.h"
 
@@ -73,6 +74,7 @@ public:
     }
     ~UpdateSlate() {
         lw::SetFixedNow(std::nullopt);
+        lw::ResetSites();
         lw::ResetUpdateLink();
         lw::ResetWebLogin();
         lw::UnloadInternetUpdater();

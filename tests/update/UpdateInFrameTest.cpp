@@ -21,11 +21,13 @@
 #include "lookup/frmPartsLookup.h"
 #include "output/frmPrcnt.h"
 #include "support/FixtureCatalogue.h"
+#include "support/HttpTestServer.h"
 #include "support/PriceFixture.h"
 #include "support/PrivateDesktopSession.h"
 #include "support/ProgramSandbox.h"
 #include "update/ClassicDates.h"
 #include "update/UpdateCommands.h"
+#include "update/UpdateSites.h"
 #include "update/frmAboutLW.h"
 
 namespace lwtest {
@@ -247,9 +249,12 @@ TEST_F(UpdateInFrameTest, UpdateWithoutCtrlChecksTheWebAndCtrlIsForgottenWhenAno
     EXPECT_FALSE(lookup->CtrlHeld());
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()));
+    lw::SetSites({nowhere, nowhere});
     frame.cmdBarBttn[5]->click();
-    ASSERT_FALSE(script->shown.empty());
-    EXPECT_FALSE(script->shown[0].text.startsWith("Now ready to insert prices")) << "the web check, not the price file";
+    EXPECT_EQ(script.Texts(), QStringList{"No connection to the internet appears to be present.  Please provide "
+                                          "some means of connection, then try again."})
+        << "the web check, not the price file";
 }
 
 TEST_F(UpdateInFrameTest, StartUpRemovesWhatAKilledRevisionLeftBehind) {
