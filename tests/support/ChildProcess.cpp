@@ -26,9 +26,16 @@ struct Argv {
     }
 };
 
+// The process's environment with NAME=VALUE entries of extra in place of the same names.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const auto& x : extra) replaced = replaced || nameOf(x) == nameOf(entry);
+        if (!replaced) env.push_back(entry);
+    }
     for (const auto& x : extra) env.push_back(x);
     return env;
 }

@@ -16,8 +16,8 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs argv[0] with the arguments (no shell) and the extra NAME=VALUE environment entries;
-// stdout and stderr are captured separately.
+// Runs argv[0] with the arguments (no shell) and the extra NAME=VALUE environment entries
+// (each replacing the same name); stdout and stderr are captured separately.
 ProgramRun RunProgram(const std::vector<std::string>& argv,
                       const std::vector<std::string>& extraEnv = {});
 

@@ -496,3 +496,35 @@ TEST_F(WebUpdateTest, TheLoginTravelsOverVerifiedHttpsAndNeverOverPlainHttpElsew
 
 }  // namespace
 }  // namespace lwtest
+
+namespace lwtest {
+namespace {
+
+TEST(UpdateSitesTest, OnlyServersOnThisMachineCanStandInForTheSites) {
+    struct Case {
+        const char* sites;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080|https://localhost:8443/base", true},
+        {"https://updates.example.com|http://127.0.0.1:1", false},
+        {"http://127.0.0.1:1|http://10.0.0.5", false},
+        {"ftp://127.0.0.1|http://127.0.0.1", false},
+        {"http://127.0.0.1:1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sites);
+        qputenv("LW_UPDATE_SITES", c.sites);
+        lw::ResetSites();
+        const QStringList parts = QString::fromLatin1(c.sites).split('|');
+        EXPECT_EQ(lw::Sites().Maker == QUrl(parts[0]), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(lw::Sites().Maker.scheme(), "https") << "the build's own site";
+        }
+    }
+    qunsetenv("LW_UPDATE_SITES");
+    lw::ResetSites();
+}
+
+}  // namespace
+}  // namespace lwtest
