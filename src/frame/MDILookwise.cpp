@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "frame/ModLookwise.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
+#include "output/PartsListPrintout.h"
 #include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
@@ -141,6 +143,11 @@ MDILookwise::MDILookwise() {
     layout->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     BuildToolbar();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    Timer1->start();
 }
 
 MDILookwise::~MDILookwise() {
@@ -247,6 +254,7 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
         lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
+        WirePrinting(*lookup_);
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");
         connect(lookup_, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
