@@ -520,7 +520,7 @@ void frmSetPrinter::StepCopies(int delta) {
 bool frmSetPrinter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtQuantity && event->type() == QEvent::FocusIn) {
         // After the box's own focus handling, which may place the cursor.
-        QTimer::singleShot(0, txtQuantity, [box = txtQuantity] { box->selectAll(); });
+        QMetaObject::invokeMethod(txtQuantity, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }

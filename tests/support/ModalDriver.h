@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
-#include <set>
+#include <vector>
 
 namespace lwtest {
 
@@ -45,8 +45,10 @@ private:
     void Poll() {
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible() || busy_ || !match_(w)) return;
-        if (handled_.count(w)) return;
-        handled_.insert(w);
+        // A window handled before may have gone and a new one taken its address.
+        for (const auto& h : handled_)
+            if (h == w) return;
+        handled_.emplace_back(w);
         ++seen;
         if (!every_) poll_.stop();
         busy_ = true;
@@ -64,7 +66,7 @@ private:
     Action action_;
     bool every_;
     bool busy_ = false;
-    std::set<QWidget*> handled_;
+    std::vector<QPointer<QWidget>> handled_;
     QTimer poll_;
 };
 
