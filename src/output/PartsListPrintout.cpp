@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "catalogue/NameLists.h"
@@ -73,8 +74,14 @@ void DrawPartsList(DrawingSurface& page, std::int32_t rec, const PartsListLook& 
     SetFontSize(page, 15);
     page.EndLine();
     const QString heading = PartsListHeading(rec, look);
+    // A heading wider than the page (long names, a wide font) is set smaller rather than cut
+    // off at the edge.
+    const double width = page.TextWidth(heading);
+    if (width > page.ScaleWidth() && width > 0)
+        SetFontSize(page, std::floor(15 * page.ScaleWidth() / width * 4) / 4);
     page.SetCurrentX(0);
     page.Print(heading, true);
+    SetFontSize(page, 15);
     page.EndLine();
     SetFontSize(page, 10);
 

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 
 #include "catalogue/NameLists.h"
@@ -238,6 +239,19 @@ TEST_F(PartsListLayoutTest, ColumnsOfAScreenWiderThanThePageCloseUpToFitIt) {
     EXPECT_NEAR(line[1].x, look.Stops.DescTab * f, 1.5);
 }
 
+TEST_F(PartsListLayoutTest, AHeadingWiderThanThePageIsSetSmallerNotCutOff) {
+    lw::PageSurface page(4 * 1440, 10 * 1440);
+    lw::DrawPartsList(page, ModelRecordOf("WTW5000"), look);
+    const lw::PageText& heading = page.Printed().front();
+    ASSERT_TRUE(heading.text.startsWith("PartsList for"));
+    EXPECT_LT(heading.points, 15);
+    EXPECT_GE(heading.points, 8);
+    EXPECT_LE(heading.x + heading.width, page.ScaleWidth());
+    EXPECT_GT(heading.x + heading.width, page.ScaleWidth() * 0.95) << "no smaller than it must be";
+    // The part lines keep their size.
+    for (size_t i = 1; i < page.Printed().size(); ++i) EXPECT_EQ(page.Printed()[i].points, 10);
+}
+
 TEST_F(PartsListLayoutTest, TextBeyondTheBottomGoesOnANewPage) {
     lw::PageSurface page(8 * 1440, 3000);  // room for a heading and a few lines
     lw::DrawPartsList(page, ModelRecordOf("WTW5000"), look);
@@ -371,6 +385,33 @@ TEST_F(PrintPartsListTest, CtrlPPrintsTheSelectedModelsThirtyEightPartsOnOnePage
     ASSERT_EQ(p7.back().text, "MORE");
     EXPECT_GT(greenIn(p7.back().box), 10);
     EXPECT_EQ(greenIn(Line(page, "P06").back().box), 0);
+}
+
+TEST_F(PrintPartsListTest, TheToolbarAltPAndCtrlPPrintShiftPAndCtrlAltPDoNot) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"toolbar button", [this] { frame->cmdBarBttn[0]->click(); }, true},
+        {"Alt-P", [this] { QTest::keyClick(w->txtModel, Qt::Key_P, Qt::AltModifier); }, true},
+        {"Ctrl-P", [this] { QTest::keyClick(w->txtModel, Qt::Key_P, Qt::ControlModifier); }, true},
+        {"Ctrl-Alt-P", [this] {
+             QTest::keyClick(w->txtModel, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+         }, false},
+        {"Shift-P", [this] { QTest::keyClick(w->txtModel, Qt::Key_P, Qt::ShiftModifier); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->txtModel->clear();
+        SelectModel("KDT100");
+        ModalDriver dialog(ModalDriver::Is<lw::frmSetPrinter>("Print parts for model"),
+                           [](QWidget* d) { QTest::keyClick(lwtest::FocusIn(d), Qt::Key_Escape); });
+        c.press();
+        EXPECT_EQ(dialog.seen, c.asks ? 1 : 0);
+    }
+    EXPECT_TRUE(script->shown.empty());
 }
 
 TEST_F(PrintPartsListTest, HiddenPricesLeaveThePrintedLineWithoutThem) {
