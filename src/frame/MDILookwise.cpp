@@ -10,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -143,11 +142,7 @@ MDILookwise::MDILookwise() {
     layout->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     BuildToolbar();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    Timer1->start();
+    StartPrintScreenWatcher();
 }
 
 MDILookwise::~MDILookwise() {

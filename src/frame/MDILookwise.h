@@ -78,7 +78,9 @@ private:
     frmPartsLookup* lookup_ = nullptr;
     QMdiSubWindow* lookupSub_ = nullptr;
     QString frameCaption_ = QStringLiteral("Lookwise");
+    void StartPrintScreenWatcher();
     bool printScreenAsking_ = false;  // one request per picture
+    bool clipboardToLookAt_ = true;   // the clipboard changed since the watcher last looked
 };
 
 // Places form (its size in twips as it stands) by the centring rules: no parent, a frame

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -65,8 +66,31 @@ protected:
         QDir(home.path()).mkpath("Documents");
     }
     void TearDown() override {
+        Stop(clipboardOwner);
         Stop(lookwise);
         Stop(xvfb);
+    }
+
+    void StartProgram() {
+        lookwise.setProcessEnvironment(Env());
+        lookwise.setWorkingDirectory(home.path());
+        lookwise.start(program.filePath("Lookwise"), {});
+        ASSERT_TRUE(lookwise.waitForStarted(10000));
+        ASSERT_FALSE(FocusWindow("^Lookwise").isEmpty()) << "the program's window never appeared";
+        QThread::msleep(500);
+    }
+    // Answers the PDF file chooser with path and waits for the file.
+    void SaveAs(const QString& path) {
+        ASSERT_FALSE(FocusWindow("^Print to PDF file$").isEmpty()) << "no file chooser";
+        QThread::msleep(300);
+        Xdo({"key", "ctrl+a"});
+        Xdo({"type", "--delay", "20", path});
+        Xdo({"key", "Return"});
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo(path).exists() && clock.elapsed() < 15000) QThread::msleep(100);
+        ASSERT_TRUE(QFileInfo(path).exists())
+            << "no PDF; the program said: " << lookwise.readAllStandardError().toStdString();
     }
 
     static void Write(const QString& path, const QByteArray& text) {
@@ -109,17 +133,12 @@ protected:
     QTemporaryDir home;
     QProcess xvfb;
     QProcess lookwise;
+    QProcess clipboardOwner;
     QString display;
 };
 
 TEST_F(PrintFromProgramTest, TypeAModelPressCtrlPAndThePartsListBecomesAPdfFile) {
-    lookwise.setProcessEnvironment(Env());
-    lookwise.setWorkingDirectory(home.path());
-    lookwise.start(program.filePath("Lookwise"), {});
-    ASSERT_TRUE(lookwise.waitForStarted(10000));
-
-    ASSERT_FALSE(FocusWindow("^Lookwise").isEmpty()) << "the program's window never appeared";
-    QThread::msleep(500);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     Xdo({"type", "--delay", "60", "WTW5000"});
     Xdo({"key", "Return"});
     QThread::msleep(300);
@@ -128,18 +147,8 @@ TEST_F(PrintFromProgramTest, TypeAModelPressCtrlPAndThePartsListBecomesAPdfFile)
     ASSERT_FALSE(FocusWindow("^Print parts for model$").isEmpty()) << "no destination dialog";
     Xdo({"key", "Return"});  // Okay: the PDF file is the only destination here
 
-    ASSERT_FALSE(FocusWindow("^Print to PDF file$").isEmpty()) << "no file chooser";
     const QString target = home.path() + "/Documents/WTW5000 parts.pdf";
-    QThread::msleep(300);
-    Xdo({"key", "ctrl+a"});
-    Xdo({"type", "--delay", "20", target});
-    Xdo({"key", "Return"});
-
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFileInfo(target).exists() && clock.elapsed() < 15000) QThread::msleep(100);
-    ASSERT_TRUE(QFileInfo(target).exists())
-        << "no PDF; the program said: " << lookwise.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(SaveAs(target));
     EXPECT_EQ(lookwise.state(), QProcess::Running) << "the program goes on after printing";
 
     const auto pages = lwtest::ReadPdfWords(target);
@@ -153,6 +162,38 @@ TEST_F(PrintFromProgramTest, TypeAModelPressCtrlPAndThePartsListBecomesAPdfFile)
     QFile prefs(home.path() + "/.config/Lookwise/Tasklane.ini");
     ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
     EXPECT_TRUE(prefs.readAll().contains("PrintForLookwise=1|1|Print to PDF file|1|0|0||"));
+}
+
+TEST_F(PrintFromProgramTest, AScreenPictureCopiedInAnotherProgramIsOfferedAndPrintedLandscape) {
+    if (QStandardPaths::findExecutable("xclip").isEmpty()) GTEST_SKIP() << "xclip is not installed";
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // Another program puts a screen-sized picture on the clipboard and serves it until some
+    // other program takes the clipboard over.
+    const QString png = home.filePath("screen.png");
+    QImage screen(1024, 768, QImage::Format_RGB32);
+    screen.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(screen.save(png));
+    clipboardOwner.setProcessEnvironment(Env());
+    clipboardOwner.start("xclip", {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", png});
+    ASSERT_TRUE(clipboardOwner.waitForStarted(5000));
+
+    ASSERT_FALSE(FocusWindow("^Print Entire Screen$").isEmpty()) << "the picture was not offered";
+    Xdo({"key", "Return"});
+    const QString target = home.path() + "/Documents/screen.pdf";
+    ASSERT_NO_FATAL_FAILURE(SaveAs(target));
+    EXPECT_TRUE(clipboardOwner.waitForFinished(5000)) << "the program empties the clipboard after printing";
+
+    const auto pages = lwtest::ReadPdfWords(target);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0].width, pages[0].height) << "landscape";
+    const QImage page = lwtest::RenderPdfPage(target, 1, 36);
+    ASSERT_FALSE(page.isNull());
+    const QColor middle = page.pixelColor(page.width() / 3, page.height() / 3);
+    EXPECT_GT(middle.red(), 150);
+    EXPECT_LT(middle.green(), 80);
+    // Offered once: no second question about the same picture.
+    QThread::msleep(1200);
+    EXPECT_TRUE(Xdo({"search", "--onlyvisible", "--name", "^Print Entire Screen$"}).isEmpty());
 }
 
 }  // namespace
