@@ -217,7 +217,11 @@ QString frmSetPrinter::GetPrinter(const QString& CallStrng, GetPrinterArgs& args
                            TwipsHeight(frameActn[1]) + TwipsHeight(frameActn[0]) + 600);
         }
 
-        for (const auto& option : args.chkOptn) MaybeAddOption(option);
+        for (size_t i = 0; i < args.chkOptn.size(); ++i) {
+            const int before = optionCount_;
+            MaybeAddOption(args.chkOptn[i]);
+            if (optionCount_ > before) optionArgument_.push_back(i);
+        }
         MaybeAddBttn(args.CntxtForExtraBttn);
 
         const double border = Ctx().DlgBrdrHght;
@@ -272,8 +276,9 @@ QString frmSetPrinter::GetPrinter(const QString& CallStrng, GetPrinterArgs& args
                 result += QStringLiteral("ToFile");
                 if (args.IfToFile) args.IfToFile = txtToFile->text();
             }
-            for (int n = 1; n <= optionCount_ && n <= 4; ++n)
-                args.chkOptnTicked[static_cast<size_t>(n - 1)] = chkOption[static_cast<size_t>(n)]->isChecked();
+            // Each answer goes back in the argument that asked for its option.
+            for (size_t n = 1; n <= optionArgument_.size(); ++n)
+                args.chkOptnTicked[optionArgument_[n - 1]] = chkOption[n]->isChecked();
         }
     } catch (const std::exception& e) {
         DoErrorMessage(AsError(e), QStringLiteral("frmSetPrinter.GetPrinter"), step);

@@ -107,6 +107,7 @@ private:
     QString context_;
     bool abort_ = false;
     int optionCount_ = 0;
+    std::vector<size_t> optionArgument_;  // for option n (from 1), the argument it came from
     QString pickedPrinter_;
     QString fileFilter_;
     QString fileInitial_;

@@ -360,6 +360,23 @@ TEST_F(SetPrinterTest, PairedExtraOptionsClearEachOther) {
     }, again);
 }
 
+TEST_F(SetPrinterTest, AnOptionAnswersInTheArgumentThatAskedForIt) {
+    GetPrinterArgs args;
+    args.chkOptn[1] = "Include notes";
+    args.chkOptn[3] = "Include prices";
+    Ask([](frmSetPrinter* d) {
+        ASSERT_EQ(d->chkOption.size(), 3u);
+        EXPECT_EQ(d->chkOption[1]->text(), "Include notes");
+        Tick(d->chkOption[2]);
+        Click(d->cmdOK);
+    }, args);
+    EXPECT_FALSE(args.chkOptnTicked[0]);
+    ASSERT_TRUE(args.chkOptnTicked[1] && args.chkOptnTicked[3]);
+    EXPECT_FALSE(*args.chkOptnTicked[1]);
+    EXPECT_TRUE(*args.chkOptnTicked[3]);
+    EXPECT_EQ(Stored(), "1|1|Print to PDF file|1|0|0|||0|1");
+}
+
 TEST_F(SetPrinterTest, ExtraButtonShowsOnlyForAContextAndCallsTheHandler) {
     QStringList asked;
     lw::SetAdjustForContextX([&](const QString& c) { asked << c; });
