@@ -113,11 +113,12 @@ void InstallDownloadedUpdate(QString& UnzipTarget, const QString& UnzipToPath,
             lwsig::VerifyFile(QFile::encodeName(updatePath).toStdString(), lwbuild::SigningPublicKey);
         if (!verdict.Ok()) {
             // Never left where the updater or a user could run it.
-            QFile::remove(updatePath);
+            const bool deleted = QFile::remove(updatePath);
             MsgBox(QStringLiteral("The downloaded update '") + updatePath +
                        QStringLiteral("' failed verification: ") +
                        QString::fromStdString(verdict.reason) +
-                       QStringLiteral(".  It has been deleted and will not be run, and ") +
+                       (deleted ? QStringLiteral(".  It has been deleted and will not be run, and ")
+                                : QStringLiteral(".  It will not be run, and ")) +
                        kProduct + QStringLiteral(" keeps running as it is.") + BL +
                        QStringLiteral("Please try the update again.  If this happens again, "
                                       "please consult with KelBrook."),

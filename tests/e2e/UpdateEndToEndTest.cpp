@@ -185,7 +185,7 @@ TEST_F(UpdateEndToEnd, EnterUnpacksEnterClosesAndLookwiseStartsAgainOnTheNewCata
     for (const QString& name : QDir(program).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.startsWith(".lwsfx-")) << "left behind: " << name.toStdString();
 
-    // The user ends it with the toolbar's Exit button, the last on the left.
+    // The user ends it with the toolbar's Exit button (designed at 5010, 45 twips, 555 x 510).
     ASSERT_EQ(x.Xdo({"mousemove", "--window", frame, "352", "20"}).exitCode, 0);
     ASSERT_EQ(x.Xdo({"click", "1"}).exitCode, 0);
     EXPECT_TRUE(WaitFor([&] { return Gone(restartedPid); }, 10000)) << FailShot("not-ended").toStdString();

@@ -72,6 +72,8 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
                                                                 QFileDevice::ExeOwner));
     ASSERT_TRUE(WriteAll(source + "/sub folder/Notizen ü \"quoted\" \\ back.txt", "héllo"));
     ASSERT_TRUE(WriteAll(source + "/empty", QByteArray()));
+    ASSERT_TRUE(::link(QFile::encodeName(source + "/Parts").constData(),
+                       QFile::encodeName(source + "/sub folder/Parts again").constData()) == 0);
     ASSERT_TRUE(lwtest::SetModified(source + "/Models", 1735732800));  // 2025-01-01 12:00 UTC
 
     // An older program folder: two files to be replaced, one the update does not touch.
@@ -91,7 +93,7 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
     const RunResult r = Unpack(update, target);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(),
-              QString("5 files unzipped into '%1'; 2 replaced.").arg(target));
+              QString("6 files unzipped into '%1'; 2 replaced.").arg(target));
 
     auto expected = Snapshot(source);
     expected["ScrnMsgCnt"] = "5\r\n";
@@ -117,6 +119,7 @@ TEST_F(Sfx, MakeUpdateRefusesLinksAndBadArguments) {
         {"no key", {source, out}, "usage"},
         {"missing key", {dir.filePath("release"), out, "--key", dir.filePath("nokey")}, "cannot be read"},
         {"not a folder", {source + "/Models", out, "--key", key}, "is not a folder"},
+        {"output inside the folder", {source, source + "/LwUpdate.Exe", "--key", key}, "must not lie inside"},
     };
     for (const Case& c : cases) {
         const RunResult r = lwtest::Run(lwtest::MakeUpdateScript(), c.args);

@@ -216,6 +216,19 @@ TEST_F(InstallStep, AnUpdateThatFailsVerificationIsDeletedNeverRunAndTheProgramG
     EXPECT_TRUE(Log(false).isEmpty());
 }
 
+TEST_F(InstallStep, AFolderWhereTheUpdateShouldBeIsNeitherRunNorSaidToBeDeleted) {
+    PutUpdater();
+    ASSERT_TRUE(QDir().mkpath(folder + "LwUpdate.Exe"));
+    QString unzipTarget;
+    lw::InstallDownloadedUpdate(unzipTarget, QString(), QString());
+    ASSERT_EQ(prompt.Titles(), QStringList({kStepTitle, "Update Failed Verification"}));
+    EXPECT_TRUE(prompt->shown[1].text.contains("failed verification: it is not an ordinary file.  "
+                                               "It will not be run, and Lookwise keeps running"))
+        << prompt->shown[1].text.toStdString();
+    EXPECT_FALSE(sandbox.endedWith.has_value());
+    EXPECT_TRUE(Log(false).isEmpty());
+}
+
 TEST_F(InstallStep, AnUpdaterThatCannotStartGoesToTheErrorReporterAndTheProgramGoesOn) {
     std::vector<QString> pickers;
     lw::SetSelectOptionHook([&](const QString& strng, const QString&) -> short {
