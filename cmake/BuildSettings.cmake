@@ -28,8 +28,14 @@ if(LW_EFFECTIVE_SIGNING_KEY STREQUAL "")
     file(STRINGS ${_dev}/lookwise-dev.pub _keyLine REGEX "^RW")
     set(LW_EFFECTIVE_SIGNING_KEY "${_keyLine}")
     set(LW_DEV_SIGNING_KEY_FILE ${_dev}/lookwise-dev.key)
-    message(STATUS "No LW_SIGNING_PUBLIC_KEY: updates are signed with the development key "
-                   "${LW_DEV_SIGNING_KEY_FILE}")
+    # A build to ship must carry the maker's key; say so loudly outside debug builds.
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+      set(_level STATUS)
+    else()
+      set(_level WARNING)
+    endif()
+    message(${_level} "No LW_SIGNING_PUBLIC_KEY: this build trusts the development key "
+                      "${LW_DEV_SIGNING_KEY_FILE}; set the maker's key for a build to ship")
   else()
     message(WARNING "No LW_SIGNING_PUBLIC_KEY and no minisign to make a development key: "
                     "every update will be refused")
