@@ -25,6 +25,7 @@
 #include "frame/UpdateWiring.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
+#include "output/PartsListPrintout.h"
 #include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
@@ -143,6 +144,7 @@ MDILookwise::MDILookwise() {
     layout->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     BuildToolbar();
+    StartPrintScreenWatcher();
 }
 
 MDILookwise::~MDILookwise() {
@@ -249,6 +251,7 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
         lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
+        WirePrinting(*lookup_);
         WireUpdating(*this, *lookup_);
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");

@@ -23,6 +23,7 @@
 #include "shared/UpdateValues.h"
 #include "update/ClassicDates.h"
 #include "update/UpdateCommands.h"
+#include "update/UpdateInstall.h"
 #include "update/UpdateLink.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateSites.h"
@@ -314,7 +315,7 @@ void frmInternetUpdater::ManageUpdateRequestLW() {
                     return;
                 }
                 if (matched)
-                    CloseDownDoUpdateAndWaitForRestart(Ctx().OprtvAppPath, QStringLiteral("c:\\Lookwise"));
+                    CloseDownDoUpdateAndWaitForRestart(Ctx().OprtvAppPath, DefaultUnzipFolder());
                 else
                     CloseDownDoUpdateAndWaitForRestart(QString(), QString());
             }
@@ -493,15 +494,10 @@ void frmInternetUpdater::DownloadFailedMain(qint64 size, const QByteArray& head)
 
 void frmInternetUpdater::CloseDownDoUpdateAndWaitForRestart(const QString& UnzipToPath,
                                                            const QString& UnzipDefault) {
-    if (HandOver()) {
+    if (HandOver())
         HandOver()(UnzipTarget, UnzipToPath, UnzipDefault);
-        return;
-    }
-    if (!UnzipToPath.isEmpty() && UnzipTarget.isEmpty()) UnzipTarget = UnzipToPath;
-    MsgBox(QStringLiteral("The update has been downloaded to '%1', but this version of Lookwise cannot "
-                          "install it by itself.  Please contact Kelbrook.")
-               .arg(Ctx().LwUpdatePath),
-           vbOKOnly | vbExclamation);
+    else
+        InstallDownloadedUpdate(UnzipTarget, UnzipToPath, UnzipDefault);
 }
 
 void frmInternetUpdater::RevisePricesPerDistributorFile() {

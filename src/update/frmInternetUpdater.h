@@ -67,8 +67,8 @@ frmInternetUpdater& InternetUpdater();
 // Releases it (tests start afresh); the next use creates a new one.
 void UnloadInternetUpdater();
 
-// The install step after a main download: it returns only when the program did not end. The
-// program plugs in the installer; with none, the user is told where the download lies.
+// The install step after a main download (InstallDownloadedUpdate unless a test watches the
+// call instead): it returns only when the program did not end.
 using InstallHandOver =
     std::function<void(QString& UnzipTarget, const QString& UnzipToPath, const QString& UnzipDefault)>;
 void SetInstallHandOver(InstallHandOver handOver);

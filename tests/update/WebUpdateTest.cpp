@@ -28,6 +28,7 @@
 #include "update/ClassicDates.h"
 #include "update/InternetTransfer.h"
 #include "update/UpdateCommands.h"
+#include "update/UpdateInstall.h"
 #include "update/UpdateSites.h"
 #include "update/frmAboutLW.h"
 
@@ -321,7 +322,7 @@ TEST_F(WebUpdateTest, ADownloadCountsWhenItReaches95PercentAndIsWhole) {
         if (c.ok) {
             ASSERT_EQ(handOvers.size(), 1u);
             EXPECT_EQ(handOvers[0].to, lw::Ctx().OprtvAppPath);
-            EXPECT_EQ(handOvers[0].def, "c:\\Lookwise");
+            EXPECT_EQ(handOvers[0].def, lw::DefaultUnzipFolder());
             EXPECT_EQ(QString::fromStdString(lw::test::ReadBytes(Folder("LwUpdate.Exe"))), QString::fromStdString(c.body));
             EXPECT_EQ(script->shown.size(), 1u) << "nothing but the offer";
         } else {
