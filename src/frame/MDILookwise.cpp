@@ -22,9 +22,12 @@
 #include "LwBuildSettings.h"
 #include "catalogue/MappedFile.h"
 #include "catalogue/modLwInTl.h"
+#include "catalogue/PriceRevision.h"
 #include "frame/ModLookwise.h"
+#include "frame/UpdateWiring.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
+#include "output/PartsListPrintout.h"
 #include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
@@ -143,6 +146,7 @@ MDILookwise::MDILookwise() {
     layout->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     BuildToolbar();
+    StartPrintScreenWatcher();
 }
 
 MDILookwise::~MDILookwise() {
@@ -249,6 +253,8 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
         lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
+        WirePrinting(*lookup_);
+        WireUpdating(*this, *lookup_);
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");
         connect(lookup_, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
@@ -348,6 +354,8 @@ bool MDILookwise::Form_Load() {
             return false;
         }
         SetCataloguePaths(c.ModelsPath.toStdString(), c.PartsPath.toStdString());
+        // What a price revision killed part-way left beside Parts.
+        RemoveStaleRevisionFiles(c.PartsPath.toStdString());
         {
             LookupValues& v = LookupValuesOf();
             v.OprtvAppPath = c.OprtvAppPath;

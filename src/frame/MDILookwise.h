@@ -12,6 +12,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QTimer;
 class QToolButton;
 
 namespace lw {
@@ -48,6 +49,9 @@ public:
     QWidget* pctTip = nullptr;
     QLabel* lblTip = nullptr;
     bool StartupDone = false;
+    // The print-screen watcher: every 500 ms it looks for a screen image on the clipboard.
+    QTimer* Timer1 = nullptr;
+    void Timer1_Timer();
     QString FrameCaption() const { return frameCaption_; }
 
     // What ends the program; tests replace it to observe the end instead of exiting.
@@ -74,6 +78,9 @@ private:
     frmPartsLookup* lookup_ = nullptr;
     QMdiSubWindow* lookupSub_ = nullptr;
     QString frameCaption_ = QStringLiteral("Lookwise");
+    void StartPrintScreenWatcher();
+    bool printScreenAsking_ = false;  // one request per picture
+    bool clipboardToLookAt_ = true;   // the clipboard changed since the watcher last looked
 };
 
 // Places form (its size in twips as it stands) by the centring rules: no parent, a frame

@@ -26,6 +26,7 @@
 #include "catalogue/NameLists.h"
 #include "catalogue/Records.h"
 #include "catalogue/modLwInTl.h"
+#include "lookup/ColumnStops.h"
 #include "lookup/LookupText.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
@@ -150,6 +151,9 @@ void frmPartsLookup::BuildControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (Hooks.Timer1_Timer) Hooks.Timer1_Timer();
+    });
 
     BuildTipSheet();
 
@@ -454,17 +458,17 @@ void frmPartsLookup::changeEvent(QEvent* event) {
 }
 
 void frmPartsLookup::SetTabPositions() {
-    const double m = TwipsWidth(pctModels);
-    const double p = TwipsWidth(pctParts);
-    st_.BrandTab = RoundEven(m * 0.4);
-    st_.TypeTab = RoundEven(m * 0.6);
-    st_.FicheTab = RoundEven(m * 0.8);
-    st_.PrtNmbrTab = RoundEven(p * 0.21);
-    st_.DescTab = RoundEven(p * 0.23);
-    st_.ListTab = RoundEven(p * 0.62);
-    st_.CostTab = RoundEven(p * 0.74);
-    st_.ThirdTab = RoundEven(p * 0.87);
-    st_.MakeTab = RoundEven(p * 0.99);
+    const ModelsColumnStops m = ModelsColumnStopsFor(TwipsWidth(pctModels));
+    const PartsColumnStops p = PartsColumnStopsFor(TwipsWidth(pctParts));
+    st_.BrandTab = m.BrandTab;
+    st_.TypeTab = m.TypeTab;
+    st_.FicheTab = m.FicheTab;
+    st_.PrtNmbrTab = p.PrtNmbrTab;
+    st_.DescTab = p.DescTab;
+    st_.ListTab = p.ListTab;
+    st_.CostTab = p.CostTab;
+    st_.ThirdTab = p.ThirdTab;
+    st_.MakeTab = p.MakeTab;
 }
 
 void frmPartsLookup::DoReverseLookup(const QString& TrgtPrtNmbr, const QString& TrgtDesc) {
@@ -512,13 +516,7 @@ void frmPartsLookup::SetUserUpdateBasis() {
 }
 
 void frmPartsLookup::SetPriceRevisionDate() {
-    const QString& path = LookupValuesOf().DstrbtrPrcPath;
-    const QFileInfo info(path);
-    UpdateValues& u = UpdateValuesOf();
-    if (!path.isEmpty() && info.isFile())
-        u.PriceRevisionDate = info.lastModified().date().toString(QStringLiteral("M/d/yy"));
-    else
-        u.PriceRevisionDate = QStringLiteral("[no file present]");
+    if (Hooks.SetPriceRevisionDate) Hooks.SetPriceRevisionDate();
 }
 
 void frmPartsLookup::closeEvent(QCloseEvent* event) {

@@ -47,6 +47,9 @@ struct LookupHooks {
     std::function<void()> EndProgram;
     // Whether both web-site credentials are stored (drives the update reminder timer).
     std::function<bool()> UpdateCredentialsStored;
+    // The update reminder's tick (Timer1) and the refresh of the price file's date.
+    std::function<void()> Timer1_Timer;
+    std::function<void()> SetPriceRevisionDate;
 };
 
 // The window's own state, readable by the frame, other windows and tests.

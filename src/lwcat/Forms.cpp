@@ -418,6 +418,8 @@ const std::vector<Form>& AllForms() {
         {"dump", "DIR models|parts [--from N] [--count M]", "records as CSV", DumpForm},
         {"find", "DIR models|parts [--limit N] [--] TEXT", "prefix search", FindForm},
         {"reverse", "DIR [--] PARTNUMBER", "the models that use a part", ReverseForm},
+        {"prices", "DIR --from PRICES.csv --out FILE", "write a distributor price file", PricesForm},
+        {"apply-prices", "DIR [FILE]", "apply a price file to Parts", ApplyPricesForm},
     };
     return forms;
 }

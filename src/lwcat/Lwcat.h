@@ -34,6 +34,10 @@ struct Form {
 
 const std::vector<Form>& AllForms();
 
+// Forms defined in files of their own.
+FormAction PricesForm(CLI::App& command);
+FormAction ApplyPricesForm(CLI::App& command);
+
 // The form that runs now, for messages ("lwcat build: ...").
 const std::string& CurrentForm();
 void SetCurrentForm(std::string name);
