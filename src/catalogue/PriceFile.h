@@ -15,17 +15,18 @@
 
 namespace lw {
 
+// The amounts lie at offsets 4 and 12: stored as CurrencyField, copied out to be read.
 #pragma pack(push, 1)
 struct PriceRecord {
     std::int32_t PrtRcrdNmbr;  // Parts record number, from 1
-    Currency ListPrice;
-    Currency CostPrice;
+    CurrencyField ListPrice;
+    CurrencyField CostPrice;
 };
 
 struct PriceTrailer {
     std::int32_t Unused;
-    Currency PartsDate;   // a whole amount whose digits read yyyymmdd
-    Currency PartsCount;  // records in that Parts edition
+    CurrencyField PartsDate;   // a whole amount whose digits read yyyymmdd
+    CurrencyField PartsCount;  // records in that Parts edition
 };
 #pragma pack(pop)
 

@@ -217,7 +217,7 @@ private:
             r_.Path = pricePath_;
             return Fail(RevisionFault::Changed, 2);
         }
-        r_.TrailerCount = trailer.PartsCount.raw / 10000;
+        r_.TrailerCount = trailer.PartsCount.Raw() / 10000;
         const auto made = TrailerDate(trailer.PartsDate);
         if (!made) {
             r_.Path = pricePath_;
@@ -225,7 +225,7 @@ private:
         }
         const auto partsDate = LocalDate(partsStat_.st_mtim.tv_sec);
         const bool countDiffers =
-            trailer.PartsCount.raw % 10000 != 0 || r_.TrailerCount != r_.PartsCount;
+            trailer.PartsCount.Raw() % 10000 != 0 || r_.TrailerCount != r_.PartsCount;
         // A file made for a later edition than the one installed (by at least a day).
         const bool later = partsDate && sys_days(*made) - sys_days(*partsDate) >= days{1};
         if (countDiffers || later) return Fail(RevisionFault::DifferentVersion, 2);

@@ -28,6 +28,9 @@ struct Currency {
 struct CurrencyField {
     unsigned char Bytes[8];
 
+    constexpr CurrencyField() = default;
+    CurrencyField(Currency c) { Set(c); }  // NOLINT: an amount is stored where it is given
+
     Currency Get() const {
         Currency c;
         std::memcpy(&c.raw, Bytes, sizeof Bytes);
