@@ -103,11 +103,71 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
     EXPECT_FALSE(QFileInfo(target + "/Models").isExecutable());
 }
 
+// The catalogue's date is a calendar day the maker names (the date tag); the program reads it
+// back as the local date of Models' time. The catalogue files therefore arrive dated noon UTC
+// of that day, whichever side of UTC the maker built the update on, and every other file keeps
+// its own time.
+TEST_F(Sfx, TheCatalogueArrivesDatedTheTagsDayWhereverTheMakerBuiltIt) {
+    constexpr long long kNoonJune1 = 1748779200;  // 2025-06-01 12:00 UTC
+    struct Case {
+        const char* what;
+        const char* makerZone;  // POSIX TZ: "<+09>-9" lies nine hours east of UTC
+        long long models;       // Models' time in the maker's folder
+        QStringList dateArg;
+        QByteArray tagDate;
+        long long arrives;
+    } cases[] = {
+        {"east of UTC, just past local midnight", "<+09>-9", kNoonJune1 - 20 * 3600, {}, "06/01/2025",
+         kNoonJune1},
+        {"west of UTC, late in the evening", "<-07>7", kNoonJune1 - 7 * 3600, {}, "05/31/2025",
+         kNoonJune1 - 86400},
+        {"a date given", "UTC0", kNoonJune1, {"--date", "7/4/2025"}, "7/4/2025", kNoonJune1 + 33 * 86400},
+    };
+    const long long kProgramTime = 1577836800;  // 2020-01-01 00:00 UTC
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = dir.filePath("release");
+        QDir(source).removeRecursively();
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(source + "/sub folder"));
+        ASSERT_TRUE(QDir().mkpath(target));
+        for (const char* name : {"Models", "Parts", "Brands", "Types"}) {
+            ASSERT_TRUE(WriteAll(source + "/" + name, name));
+            ASSERT_TRUE(lwtest::SetModified(source + "/" + name, c.models));
+        }
+        ASSERT_TRUE(WriteAll(source + "/Lookwise", "program"));
+        ASSERT_TRUE(lwtest::SetModified(source + "/Lookwise", kProgramTime));
+        // Only the catalogue at the top is the catalogue.
+        ASSERT_TRUE(WriteAll(source + "/sub folder/Models", "notes"));
+        ASSERT_TRUE(lwtest::SetModified(source + "/sub folder/Models", kProgramTime));
+
+        const QString update = dir.filePath("LwUpdate.Exe");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", c.makerZone);
+        const RunResult made =
+            lwtest::Run(lwtest::MakeUpdateScript(),
+                        QStringList{source, update, "--key", key, "--sfx", lwtest::LwsfxProgram()} + c.dateArg,
+                        60000, QString(), env);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        EXPECT_EQ(ReadAll(dir.filePath("DateTagForLwUpdate.htm")),
+                  c.tagDate + "," + QByteArray::number(QFileInfo(update).size()));
+        const RunResult r = Unpack(update, target);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const char* name : {"Models", "Parts", "Brands", "Types"})
+            EXPECT_EQ(QFileInfo(target + "/" + name).lastModified().toSecsSinceEpoch(), c.arrives) << name;
+        EXPECT_EQ(QFileInfo(target + "/Lookwise").lastModified().toSecsSinceEpoch(), kProgramTime);
+        EXPECT_EQ(QFileInfo(target + "/sub folder/Models").lastModified().toSecsSinceEpoch(), kProgramTime);
+        EXPECT_EQ(Snapshot(target), Snapshot(source));
+    }
+}
+
 TEST_F(Sfx, MakeUpdateRefusesLinksAndBadArguments) {
     const QString source = dir.filePath("release");
     ASSERT_TRUE(QDir().mkpath(source));
     ASSERT_TRUE(WriteAll(source + "/Models", "m"));
     ASSERT_TRUE(QFile::link("/etc/passwd", source + "/link"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("plain")));
+    ASSERT_TRUE(WriteAll(dir.filePath("plain/Models"), "m"));
     const QString out = dir.filePath("LwUpdate.Exe");
     struct Case {
         const char* what;
@@ -120,6 +180,9 @@ TEST_F(Sfx, MakeUpdateRefusesLinksAndBadArguments) {
         {"missing key", {dir.filePath("release"), out, "--key", dir.filePath("nokey")}, "cannot be read"},
         {"not a folder", {source + "/Models", out, "--key", key}, "is not a folder"},
         {"output inside the folder", {source, source + "/LwUpdate.Exe", "--key", key}, "must not lie inside"},
+        {"a date that is none",
+         {dir.filePath("plain"), out, "--key", key, "--sfx", lwtest::LwsfxProgram(), "--date", "13/45/2025"},
+         "is not a date"},
     };
     for (const Case& c : cases) {
         const RunResult r = lwtest::Run(lwtest::MakeUpdateScript(), c.args);
