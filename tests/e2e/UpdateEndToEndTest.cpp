@@ -1,8 +1,10 @@
 // An update as a user meets it, from the Update button to the new catalogue, on a private X
 // server with every key and click given by xdotool:
 //
-//  - a program folder (a blank and a non-ASCII letter in its name) holding the real Lookwise and
-//    LookwiseUpdater beside a demo catalogue;
+//  - a program folder holding the real Lookwise and LookwiseUpdater beside a demo catalogue,
+//    either where the update unzips by default (a standard installation: Enter, Enter) or
+//    elsewhere (the user changes the folder as told), its path with a blank and a non-ASCII
+//    letter either way;
 //  - the maker's site, a real HTTP server on 127.0.0.1 behind an HTTP Basic login, offering the
 //    date tag and a signed update that the real make-update script built from a catalogue of
 //    another seed and a later date;
@@ -58,8 +60,16 @@ const QSize kDataLabel(3795 / 15, 555 / 15);
 
 qint64 NoonUtc(const QDate& day) { return QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch(); }
 
-class UpdateEndToEnd : public ::testing::Test {
+struct Installation {
+    const char* name;
+    bool standard;  // the program lies in ~/Lookwise, the folder the update offers
+};
+void PrintTo(const Installation& i, std::ostream* os) { *os << i.name; }
+
+class UpdateRun : public ::testing::Test {
 protected:
+    explicit UpdateRun(bool standardInstallation) : standard(standardInstallation) {}
+
     void SetUp() override {
         if (!lwtest::HaveProgram("minisign")) GTEST_SKIP() << "minisign is not installed";
         // The programs trust only the key they were built with; this build made that pair with
@@ -67,13 +77,14 @@ protected:
         if (lwtest::DevSecretKey().isEmpty()) GTEST_SKIP() << lwtest::kNoDevKey;
         QString why;
         if (!lwtest::HaveOcr(why)) GTEST_SKIP() << why.toStdString();
+        if (!lwtest::HaveProgram("xclip")) GTEST_SKIP() << "xclip (to read a typed folder back) is not installed";
         session = std::make_unique<lwtest::PrivateDesktopSession>(lwtest::PrivateDesktopSession::Keyring::Unlocked);
         if (!session->Problem().isEmpty()) GTEST_SKIP() << session->Problem().toStdString();
         if (!x.Start(why)) GTEST_SKIP() << why.toStdString();
         ASSERT_TRUE(root.isValid());
 
-        home = root.filePath("home");
-        program = root.filePath("Zähler Lookwise");
+        home = root.filePath(standard ? "Zähler Heim" : "home");
+        program = standard ? home + "/Lookwise" : root.filePath("Zähler Lookwise");
         release = root.filePath("release");
         for (const QString& d : {home, program, release}) ASSERT_TRUE(QDir().mkpath(d));
         // A quiet start: components in place and the screen reminders used up.
@@ -223,6 +234,17 @@ protected:
 
     static QString Told(const QDate& day) { return "created by kelbrook " + lw::ShortDate(day) + "."; }
 
+    // Types the folder into the self-extractor's "Unzip To" box, as told, and reads it back
+    // through the clipboard (Ctrl+A, Ctrl+C); a user whose keys went astray types it again.
+    bool TypeFolder(const QString& sfx, const QString& folder) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!x.Keys(sfx, {"alt+t", "ctrl+a"}) || !x.Type(sfx, folder) || !x.Keys(sfx, {"ctrl+a", "ctrl+c"}))
+                return false;
+            if (x.Clipboard() == folder) return true;
+        }
+        return false;
+    }
+
     // What a message box says, read from its pixels.
     QString Says(const QString& box) { return lwtest::Plain(lwtest::ReadText(x.Capture(box))); }
 
@@ -266,6 +288,7 @@ protected:
         Shot("5-step-2");
     }
 
+    const bool standard;
     std::unique_ptr<lwtest::PrivateDesktopSession> session;
     lwtest::XServer x;
     QTemporaryDir root;
@@ -279,12 +302,26 @@ protected:
     qint64 restartedPid = 0;
 };
 
-TEST_F(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
+class UpdateEndToEnd : public UpdateRun, public ::testing::WithParamInterface<Installation> {
+protected:
+    UpdateEndToEnd() : UpdateRun(GetParam().standard) {}
+};
+
+class TamperedUpdate : public UpdateRun {
+protected:
+    TamperedUpdate() : UpdateRun(false) {}
+};
+
+TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     StartAndStoreLogin();
     UpdateAndConfirm();
-    // The program's folder is not where the update unzips by default: the user is told to
-    // change it, and does.
-    EXPECT_TRUE(Says(step2).contains("you'll need to change it, as follows:")) << FailShot("step-2-text");
+    // Where the program lies decides what the user is told to do in the self-extractor.
+    const QString instruction = Says(step2);
+    if (standard)
+        EXPECT_TRUE(instruction.contains("when that appears, please 'enter' on your keyboard (to 'unzip' the update)."))
+            << instruction.toStdString();
+    else
+        EXPECT_TRUE(instruction.contains("you'll need to change it, as follows:")) << instruction.toStdString();
     ASSERT_TRUE(x.Keys(step2, {"Return"}));
     ASSERT_TRUE(first.waitForFinished(15000)) << "Lookwise did not end; " << FailShot("not-ended");
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
@@ -295,8 +332,7 @@ TEST_F(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     const QString sfx = x.WaitForWindow("^Lookwise Self-Extractor$");
     ASSERT_FALSE(sfx.isEmpty()) << FailShot("no-self-extractor");
     Shot("6-self-extractor");
-    ASSERT_TRUE(x.Keys(sfx, {"alt+t", "ctrl+a"}));
-    ASSERT_TRUE(x.Type(sfx, program + "/"));
+    if (!standard) ASSERT_TRUE(TypeFolder(sfx, program + "/")) << FailShot("folder-not-typed");
     ASSERT_TRUE(x.Keys(sfx, {"Return"}));
     const auto expected = Catalogue(release);
     ASSERT_TRUE(WaitFor([&] { return Catalogue(program) == expected; }, 30000)) << FailShot("not-unpacked");
@@ -331,7 +367,7 @@ TEST_F(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     EXPECT_EQ(Catalogue(program), expected);
     EXPECT_EQ(QFileInfo(program + "/Models").lastModified().toSecsSinceEpoch(), NoonUtc(newDay));
     EXPECT_FALSE(QFileInfo::exists(program + "/LwUpdate.Exe")) << "the applied update was left behind";
-    EXPECT_FALSE(QFileInfo::exists(home + "/Lookwise")) << "unzipped into the default folder";
+    if (!standard) EXPECT_FALSE(QFileInfo::exists(home + "/Lookwise")) << "unzipped into the default folder";
     for (const QString& name : QDir(program).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.startsWith(".lwsfx-") || name.startsWith("LwUpdate.Exe.")) << "left behind: "
                                                                                       << name.toStdString();
@@ -345,7 +381,7 @@ TEST_F(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     EXPECT_TRUE(distributor.Requests().empty());
 }
 
-TEST_F(UpdateEndToEnd, ATamperedUpdateUnpacksNothingAndTheMessageSaysWhy) {
+TEST_F(TamperedUpdate, UnpacksNothingAndTheMessageSaysWhy) {
     // One byte of the archive changed on its way.
     const std::size_t at = static_cast<std::size_t>(QFileInfo(lwtest::LwsfxProgram()).size()) + 300;
     update[at] = static_cast<char>(update[at] ^ 0x20);
@@ -372,5 +408,9 @@ TEST_F(UpdateEndToEnd, ATamperedUpdateUnpacksNothingAndTheMessageSaysWhy) {
     ASSERT_EQ(x.Xdo(QStringList{"mousemove", "--window", frame} + kExitButton + QStringList{"click", "1"}).exitCode, 0);
     EXPECT_TRUE(first.waitForFinished(10000)) << FailShot("not-exited");
 }
+
+INSTANTIATE_TEST_SUITE_P(, UpdateEndToEnd,
+                         ::testing::Values(Installation{"Standard", true}, Installation{"Elsewhere", false}),
+                         [](const ::testing::TestParamInfo<Installation>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/ScreenText.h"
 
+#include <QColorSpace>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,8 +40,9 @@ QString ReadText(const QImage& image, const QRect& area, int psm) {
     if (part.isNull()) return QString();
     QTemporaryDir dir;
     const QString png = dir.filePath("text.png");
-    const QImage big = part.convertToFormat(QImage::Format_Grayscale8)
-                           .scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage big = part.convertToFormat(QImage::Format_Grayscale8)
+                     .scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    big.setColorSpace(QColorSpace());  // a screenshot's RGB profile does not fit a grey PNG
     if (!big.save(png)) return QString();
     const RunResult r = Run("tesseract", {png, "stdout", "--psm", QString::number(psm)}, 60000, QString(),
                             OcrEnvironment());

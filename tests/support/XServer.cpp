@@ -111,6 +111,11 @@ bool XServer::Screenshot(const QString& path) const {
     return Run("import", {"-window", "root", path}, 20000, QString(), Environment()).exitCode == 0;
 }
 
+QString XServer::Clipboard() const {
+    const RunResult r = Run("xclip", {"-o", "-selection", "clipboard"}, 10000, QString(), Environment());
+    return r.exitCode == 0 ? r.out : QString();
+}
+
 QImage XServer::Capture(const QString& window) const {
     QTemporaryDir dir;
     const QString path = dir.filePath("capture.png");

@@ -38,6 +38,8 @@ public:
     qint64 WindowPid(const QString& window) const;
     // The whole screen into a PNG (ImageMagick's import), for looking at a failure.
     bool Screenshot(const QString& path) const;
+    // The clipboard's text as another program (xclip) reads it; empty when there is none.
+    QString Clipboard() const;
     // What one window (or the whole screen, "root") shows now; a null image when it cannot.
     QImage Capture(const QString& window = QStringLiteral("root")) const;
 
