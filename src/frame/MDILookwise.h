@@ -33,7 +33,7 @@ public:
 
     // LookupParent
     void ShowTip(const QString& text) override;
-    void FrameKeyHook(int KeyCode, int Shift) override;
+    void FrameKeyHook(int KeyCode, int Shift, bool OwnCode) override;
     QWidget* FrameWindow() override { return this; }
 
     frmPartsLookup* PartsLookup();  // created (loaded) on first use
@@ -63,7 +63,9 @@ private:
     void BuildToolbar();
     void ToolbarClick(int index);
     void FrameResized();
+    void MDIForm_Resize();
     void PlaceTipArea();
+    void PlaceLookupWindow(double left, double top, double width, double height);
     void ScreenReminder();
     void UpdateTitle();
     void Terminate(const QString& message, int icon);
@@ -74,6 +76,10 @@ private:
     frmPartsLookup* lookup_ = nullptr;
     QMdiSubWindow* lookupSub_ = nullptr;
     QString frameCaption_ = QStringLiteral("Lookwise");
+    double sizingStep_ = 0;         // how far the running DoSizing has come, for its report
+    bool resizePending_ = false;    // a fitting is queued for the frame's latest size or state
+    bool reminderUnusable_ = false; // the reminder counter failed once: no more reminders
+    bool wasNormal_ = false;        // the frame's state at the last fitting was restored
 };
 
 // Places form (its size in twips as it stands) by the centring rules: no parent, a frame

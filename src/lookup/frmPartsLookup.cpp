@@ -445,7 +445,7 @@ void frmPartsLookup::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         // Minimising the lookup window minimises the frame instead.
         if (windowState() & Qt::WindowMinimized) {
-            if (ParentForm) ParentForm->FrameKeyHook(500, 0);
+            if (ParentForm) ParentForm->FrameKeyHook(MinimiseFrameCode, 0, true);
             setWindowState(windowState() & ~Qt::WindowMinimized);
         }
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {

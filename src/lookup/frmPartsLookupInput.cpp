@@ -133,7 +133,7 @@ void frmPartsLookup::keyReleaseEvent(QKeyEvent* event) {
 
 bool frmPartsLookup::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
     const int shift = ShiftBits(mods);
-    if (ParentForm) ParentForm->FrameKeyHook(key, shift);
+    if (ParentForm) ParentForm->FrameKeyHook(key, shift, false);
     const bool altAlone = shift == 4;
     const bool ctrlAlone = shift == 2;
     switch (key) {

@@ -514,7 +514,11 @@ void frmPartsLookup::SelectListedPart(int ListNmbr) {
     pctShowPart->hide();
     pctShowPart->Cls();
     const double top = static_cast<double>(LnHght) * ListNmbr - 30;
-    SetTwipsGeometry(pctShowPart, TwipsLeft(pctShowPart), top, TwipsWidth(pctShowPart), 2000);
+    // The box keeps only what is drawn inside it: while it is drawn it must hold all seven
+    // lines it can show, which at large fonts is more than the customary 2000 twips.
+    const double drawingHeight = std::max(2000.0, 45.0 + 7.0 * LnHght);
+    SetTwipsGeometry(pctShowPart, TwipsLeft(pctShowPart), top, TwipsWidth(pctShowPart),
+                     drawingHeight);
     detailUpShift_ = 0;
 
     int k = 1;

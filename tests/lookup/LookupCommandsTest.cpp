@@ -147,12 +147,25 @@ TEST_F(LookupTest, F1ShowsTheTipSheetOnItsFirstTab) {
 
 TEST_F(LookupTest, MinimisingTheWindowMinimisesTheFrameInstead) {
     Open();
-    frame.keys.clear();
+    frame.ownCodes.clear();
     w->setWindowState(Qt::WindowMinimized);
     QApplication::processEvents();
-    ASSERT_FALSE(frame.keys.empty());
-    EXPECT_EQ(frame.keys.back(), std::make_pair(500, 0));
+    ASSERT_FALSE(frame.ownCodes.empty());
+    EXPECT_EQ(frame.ownCodes.back(), std::make_pair(lw::MinimiseFrameCode, 0));
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
+// A letter whose key code happens to equal the program's own code is typed like any other.
+TEST_F(LookupTest, KeysReachTheFrameAsKeysWhateverTheirCode) {
+    Open();
+    frame.ownCodes.clear();
+    const QChar gAcute(0x01F4);  // the key code Qt gives it is 500
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w->txtModel, static_cast<Qt::Key>(500), gAcute,
+                        Qt::NoModifier);
+    EXPECT_TRUE(frame.ownCodes.empty());
+    ASSERT_FALSE(frame.keys.empty());
+    EXPECT_EQ(frame.keys.back().first, 500);
+    EXPECT_TRUE(w->txtModel->text().endsWith(gAcute));
 }
 
 TEST_F(LookupTest, CtrlIsHeldUntilAKeyIsReleased) {
