@@ -48,6 +48,8 @@ public:
     QWidget* pctTip = nullptr;
     QLabel* lblTip = nullptr;
     bool StartupDone = false;
+    // A fitting is queued for a size or state change that has not been fitted yet.
+    bool FittingPending() const { return resizePending_; }
     QString FrameCaption() const { return frameCaption_; }
 
     // What ends the program; tests replace it to observe the end instead of exiting.

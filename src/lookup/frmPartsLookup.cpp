@@ -153,18 +153,26 @@ void frmPartsLookup::BuildControls() {
 
     BuildTipSheet();
 
-    connect(txtModel, &QLineEdit::textChanged, this, [this] { txtModel_Change(); });
-    connect(txtPart, &QLineEdit::textChanged, this, [this] { txtPart_Change(); });
-    connect(pctModels, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int, double, double y) { pctModels_MouseDown(b, y); });
+    connect(txtModel, &QLineEdit::textChanged, this,
+            [this] { Trap("txtModel_Change", [this] { txtModel_Change(); }); });
+    connect(txtPart, &QLineEdit::textChanged, this,
+            [this] { Trap("txtPart_Change", [this] { txtPart_Change(); }); });
+    connect(pctModels, &PictureBox::MouseDown, this, [this](Qt::MouseButton b, int, double, double y) {
+        Trap("pctModels_MouseDown", [&] { pctModels_MouseDown(b, y); });
+    });
     connect(pctModels, &PictureBox::FocusGained, this, [this] { txtModel->setFocus(); });
     connect(pctParts, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int shift, double, double y) { pctParts_MouseDown(b, shift, y); });
-    connect(pctShowModel, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int, double, double) { pctShowModel_MouseDown(b); });
+            [this](Qt::MouseButton b, int shift, double, double y) {
+                Trap("pctParts_MouseDown", [&] { pctParts_MouseDown(b, shift, y); });
+            });
+    connect(pctShowModel, &PictureBox::MouseDown, this, [this](Qt::MouseButton b, int, double, double) {
+        Trap("pctShowModel_MouseDown", [&] { pctShowModel_MouseDown(b); });
+    });
     connect(pctShowModel, &PictureBox::FocusLost, this, [this] { pctParts->Cls(); });
     connect(pctShowPart, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int shift, double, double y) { pctShowPart_MouseDown(b, shift, y); });
+            [this](Qt::MouseButton b, int shift, double, double y) {
+                Trap("pctShowPart_MouseDown", [&] { pctShowPart_MouseDown(b, shift, y); });
+            });
 
     for (QWidget* w : {static_cast<QWidget*>(txtModel), static_cast<QWidget*>(txtPart),
                        static_cast<QWidget*>(pctModels), static_cast<QWidget*>(pctParts),
@@ -298,6 +306,16 @@ void frmPartsLookup::SetCaption(const QString& caption) {
     if (windowTitle() == caption) return;
     setWindowTitle(caption);
     emit CaptionChanged(caption);
+}
+
+bool frmPartsLookup::Trap(const char* name, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        DoErrorMessage(AsLwError(e), QStringLiteral("frmPartsLookup.") + QLatin1String(name));
+        return false;
+    }
 }
 
 void frmPartsLookup::Tip(const QString& text) {

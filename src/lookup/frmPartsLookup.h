@@ -150,6 +150,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Runs the work of one event. A failure in it is reported as the event's own
+    // ("frmPartsLookup." + name) and the window stays as it was; false then.
+    bool Trap(const char* name, const std::function<void()>& work);
     void BuildControls();
     void BuildTipSheet();
     void SetCaption(const QString& caption);

@@ -152,12 +152,12 @@ TEST_F(DoSizingTest, NoTaskbarAdviceWhenTheMaximisedFrameFillsItsScreen) {
         QScreen* screen = lwtest::ScreenOfSize(size);
         ASSERT_NE(screen, nullptr);
         frame.showNormal();
-        QTest::qWait(30);
+        lwtest::Settle(frame);
         lwtest::PutOnScreen(&frame, screen);
         WriteCounter("0\r\n");
         lwtest::PromptScript script;
         frame.showMaximized();
-        QTest::qWait(30);
+        lwtest::Settle(frame);
         ASSERT_EQ(frame.frameGeometry().size(), size) << "a maximised frame fills the screen";
         ASSERT_LT(frame.height(), size.height()) << "its inside is shorter than the screen";
         ASSERT_LT(frame.PartsLookup()->RowQty, 38);
@@ -210,16 +210,16 @@ namespace {
 TEST_F(DoSizingTest, RestoringTheFrameFitsToTheDesignedSizeAndMaximisingToTheScreen) {
     lwtest::PromptScript script;
     frame.showNormal();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, 12000);
     EXPECT_EQ(lw::Ctx().FrameHght, 9000);
     const int restoredRows = frame.PartsLookup()->RowQty;
     EXPECT_EQ(restoredRows, ExpectedRows(9000));
     frame.showMinimized();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, 12000) << "minimising leaves the sizes as they were";
     frame.showMaximized();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, static_cast<int>(lw::PxToTwips(frame.width())));
     EXPECT_EQ(lw::Ctx().FrameHght, static_cast<int>(lw::PxToTwips(frame.height())));
 }

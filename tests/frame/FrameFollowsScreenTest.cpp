@@ -27,9 +27,6 @@ namespace {
 using lw::test::M;
 using lw::test::P;
 
-// Lets the frame's queued fitting run after a window-system change.
-void Settle() { QTest::qWait(30); }
-
 // The rectangle of a widget in the coordinates of another (its ancestor).
 QRect RectIn(const QWidget* w, const QWidget* ancestor) {
     return QRect(w->mapTo(ancestor, QPoint(0, 0)), w->size());
@@ -80,18 +77,18 @@ protected:
     void StartOn(QScreen* screen) {
         frame.setScreen(screen);
         ASSERT_TRUE(frame.Form_Load());
-        Settle();
+        lwtest::Settle(frame);
     }
     void MaximiseOn(QScreen* screen) {
         frame.showNormal();
-        Settle();
+        lwtest::Settle(frame);
         lwtest::PutOnScreen(&frame, screen);
         frame.showMaximized();
-        Settle();
+        lwtest::Settle(frame);
     }
     void Restore() {
         frame.showNormal();
-        Settle();
+        lwtest::Settle(frame);
     }
     lw::frmPartsLookup* Lookup() { return frame.PartsLookup(); }
 

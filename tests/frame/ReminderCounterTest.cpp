@@ -116,7 +116,7 @@ TEST_P(ReminderCounter, AtStartUpItIsReportedOnceAndTheProgramRuns) {
 
     // Later fittings go on without reminders and without the same report again.
     frame.showNormal();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, 12000);
     EXPECT_EQ(Reports(script).size(), 1);
     EXPECT_FALSE(sandbox.endedWith.has_value());
@@ -133,11 +133,11 @@ TEST_P(ReminderCounter, OnALaterResizeItIsReportedAndTheWindowIsFitted) {
     if (IsSkipped()) return;
     lwtest::PromptScript script;
     frame.showNormal();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     QScreen* laptop = lwtest::ScreenOfSize({1366, 768});
     lwtest::PutOnScreen(&frame, laptop);
     frame.showMaximized();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     lw::frmPartsLookup* f = frame.PartsLookup();
     ASSERT_LT(f->RowQty, 38) << frame.isMaximized() << " " << frame.width() << "x" << frame.height() << " " << frame.screen()->name().toStdString() << " ctx " << lw::Ctx().FrameWdth << "x" << lw::Ctx().FrameHght;
     EXPECT_EQ(lw::Ctx().FrameWdth, std::lround(lw::PxToTwips(frame.width())));
@@ -146,9 +146,9 @@ TEST_P(ReminderCounter, OnALaterResizeItIsReportedAndTheWindowIsFitted) {
     ASSERT_EQ(reports.size(), 1) << (script.Texts() + pickers).join("\n---\n").toStdString();
     EXPECT_TRUE(reports[0].contains("at step 15 in the MDILookwise.DoSizing procedure"));
     frame.showNormal();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     frame.showMaximized();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     EXPECT_EQ(Reports(script).size(), 1);
     EXPECT_FALSE(sandbox.endedWith.has_value());
 }
@@ -173,13 +173,13 @@ TEST(ReminderCount, AMaximiseCountsOneReminder) {
         lwtest::PromptScript quiet;
         ASSERT_TRUE(frame.Form_Load());
         frame.showNormal();
-        QTest::qWait(30);
+        lwtest::Settle(frame);
     }
     ASSERT_TRUE(WriteFile(sandbox.ProgramFile("ScrnMsgCnt"), "1\r\n"));
     lwtest::PromptScript script;
     lwtest::PutOnScreen(&frame, lwtest::ScreenOfSize({1366, 768}));
     frame.showMaximized();
-    QTest::qWait(30);
+    lwtest::Settle(frame);
     ASSERT_TRUE(frame.isMaximized());
     ASSERT_FALSE(script.Titles().isEmpty());
     ASSERT_LT(frame.PartsLookup()->RowQty, 38);

@@ -1,7 +1,11 @@
 // Esc, right-clicks, shortcut keys, the command buttons and the tip sheet.
+#include <QFile>
 #include <QTabWidget>
+#include <cstddef>
+#include <functional>
 
 #include "LookupHarness.h"
+#include "shared/LwError.h"
 
 namespace lwtest {
 namespace {
@@ -90,6 +94,80 @@ TEST_F(LookupTest, RightClickOnAPart) {
         EXPECT_TRUE(prompts->shown.empty());
         EXPECT_EQ(reverse.size(), 1u);
     }
+}
+
+// A model whose link names no part: its row shows blanks and "------" placeholders, and a
+// right-click there, with or without Ctrl, does nothing.
+TEST_F(LookupTest, RightClickOnARowThatNamesNoPartDoesNothing) {
+    ASSERT_TRUE(WriteStandardCatalogue(dir.Path()));
+    {
+        // Point KDT100's second link past the end of Parts.
+        QFile models(QString::fromStdString(dir.File("Models")));
+        ASSERT_TRUE(models.open(QIODevice::ReadWrite));
+        const QByteArray all = models.readAll();
+        const qsizetype at = all.indexOf("KDT100");
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(at % sizeof(lw::ModelRecord), 0);
+        const std::int32_t beyond = 99999;
+        ASSERT_TRUE(models.seek(at + offsetof(lw::ModelRecord, PrtRcrdNmbr) + 4));
+        ASSERT_EQ(models.write(reinterpret_cast<const char*>(&beyond), 4), 4);
+    }
+    Open(false);
+    Type(w->txtModel, "KDT");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(RowTexts(w->pctParts, 1).value(0), "------") << RowTexts(w->pctParts, 1).join("|").toStdString();
+    PromptScript prompts;
+    ClickRow(w->pctParts, 1, Qt::RightButton, Qt::ControlModifier);
+    ClickRow(w->pctParts, 1, Qt::RightButton);
+    EXPECT_TRUE(reverse.empty()) << "reverse lookup of '" << reverse[0].first.toStdString() << "'";
+    EXPECT_TRUE(prompts->shown.empty());
+    // The rows around it still work.
+    ClickRow(w->pctParts, 0, Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(reverse.size(), 1u);
+    EXPECT_EQ(reverse[0].first, QString("WP100").leftJustified(16));
+}
+
+// Work the window's events start can fail (here: what the window calls out to). The failure
+// is reported under the event's own name and the window goes on.
+TEST_F(LookupTest, AFailureInAnEventIsReportedUnderItsNameAndTheWindowGoesOn) {
+    Open();
+    struct Case {
+        const char* procedure;
+        std::function<void()> act;
+    };
+    const auto fail = [] { throw lw::LwError(13); };
+    w->Hooks.DoReverseLookup = [&](const QString&, const QString&) { fail(); };
+    w->Hooks.PrintPartsForModel = [&](std::int32_t) { fail(); };
+    const Case cases[] = {
+        {"frmPartsLookup.pctParts_MouseDown",
+         [&] {
+             Type(w->txtModel, "K");
+             Key(Qt::Key_Return);
+             ClickRow(w->pctParts, 0, Qt::RightButton, Qt::ControlModifier);
+         }},
+        {"frmPartsLookup.pctModels_MouseDown",
+         [&] { ClickRow(w->pctModels, 0, Qt::RightButton); }},
+        {"frmPartsLookup.pctShowPart_MouseDown",
+         [&] {
+             ClickRow(w->pctParts, 0);
+             ASSERT_TRUE(w->pctShowPart->isVisible());
+             QTest::mouseClick(w->pctShowPart, Qt::RightButton, Qt::ControlModifier, QPoint(40, 3));
+         }},
+    };
+    for (const Case& c : cases) {
+        PromptScript prompts;
+        c.act();
+        ASSERT_EQ(prompts->shown.size(), 1u) << c.procedure;
+        EXPECT_EQ(prompts->shown[0].title, "Error Advisory -- Lookwise");
+        EXPECT_TRUE(prompts->shown[0].text.contains(QString("while in the ") + c.procedure +
+                                                     " procedure."))
+            << prompts->shown[0].text.toStdString();
+    }
+    // The window still answers the user.
+    w->txtModel->setFocus();
+    w->txtModel->clear();
+    Type(w->txtModel, "AB");
+    EXPECT_EQ(RowTexts(w->pctModels, 0).value(0), "AB001");
 }
 
 TEST_F(LookupTest, ShortcutKeysPressTheCommandButtons) {

@@ -9,6 +9,7 @@
 
 #include "platform/Settings.h"
 #include "platform/SystemFolders.h"
+#include "shared/LwApplication.h"
 #include "support/TestScreens.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
         screens.flush();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
     }
-    QApplication app(argc, argv);
+    // The program's own application object, with its last guard, as the user runs it.
+    lw::LwApplication app(argc, argv);
     QTemporaryDir home;
     lw::SetSettingsFolder(home.path() + "/settings");
     lw::SetComponentsFolder(home.path() + "/components");

@@ -1,6 +1,11 @@
 #include "support/TestScreens.h"
 
+#include "frame/MDILookwise.h"
+
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +51,13 @@ void PutOnScreen(QWidget* window, QScreen* screen) {
     const QRect area = screen->availableGeometry();
     if (!window->isMaximized() && !window->isFullScreen())
         window->move(area.topLeft() + QPoint(10, 10));
+}
+
+void Settle(lw::MDILookwise& frame) {
+    QCoreApplication::processEvents();
+    if (!QTest::qWaitFor([&] { return !frame.FittingPending(); }, 5000))
+        ADD_FAILURE() << "the frame's fitting never ran";
+    QCoreApplication::processEvents();
 }
 
 }  // namespace lwtest

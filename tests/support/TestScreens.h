@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace lw {
+class MDILookwise;
+}
+
 namespace lwtest {
 
 // Sizes in pixels; each screen is named after its size, "1366x768" and so on.
@@ -23,5 +27,9 @@ QScreen* ScreenOfSize(QSize size);
 
 // Puts a top-level window on screen, as a user moving it there (or starting it there) does.
 void PutOnScreen(QWidget* window, QScreen* screen);
+
+// Lets the window-system events of a maximise, restore or move run, and the frame's fitting
+// for them; returns when no fitting is left queued.
+void Settle(lw::MDILookwise& frame);
 
 }  // namespace lwtest
