@@ -25,6 +25,7 @@
 #include "frame/ModLookwise.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
+#include "mail/frmEmailer.h"
 #include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
@@ -250,6 +251,10 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_->ParentForm = this;
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
         lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
+        lookup_->Hooks.TakeEmailRequest = [](QString& to, const QString& subject,
+                                             const QString& text, bool show) {
+            return TakeEmailRequest(to, subject, text, show);
+        };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");

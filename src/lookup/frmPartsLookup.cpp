@@ -23,6 +23,7 @@
 #include <cmath>
 #include <exception>
 
+#include "LwBuildSettings.h"
 #include "catalogue/NameLists.h"
 #include "catalogue/Records.h"
 #include "catalogue/modLwInTl.h"
@@ -500,6 +501,8 @@ void frmPartsLookup::RunCommand(int n) {
             Hooks.Commands[n]();
         else if (n == 2)
             ShowTipSheet();
+        else if (n == 6)
+            SendFeedback();
     } catch (const std::exception& e) {
         const double step = (n >= 1 && n <= 4) ? n : 0;
         DoErrorMessage(AsLwError(e), QStringLiteral("frmPartsLookup.CmdBarBttn_Click"), step);
@@ -515,6 +518,30 @@ void frmPartsLookup::ShowTipSheet() {
     tbsInstrctn->raise();
     tbsInstrctn->setCurrentIndex(0);
     tbsInstrctn->setFocus();
+}
+
+FeedbackMail frmPartsLookup::ComposeFeedback() const {
+    // The model box goes in as typed; only the tests of it are trimmed.
+    const QString model = txtModel->text();
+    const bool modelTyped = !TrimSpaces(Enc(model)).empty();
+    if (modelTyped && st_.ModelRowRecord[0] == 0)
+        return {QStringLiteral("Notice Re Lookup Item That Was Wanted But Is Not Here"),
+                QStringLiteral("Searching on Model Number ") + model +
+                    QStringLiteral(", I was unable to find any matches.  Please add this model "
+                                   "to the Lookwise database.  Thank you")};
+    if (pctShowModel->isVisibleTo(this) && modelTyped)
+        return {QStringLiteral("Notice Re Lookup Item With Deficient Parts Listings"),
+                QStringLiteral("Looking for parts under Model Number ") + model +
+                    QStringLiteral(", I was unable to find some parts I wanted.  In particular I "
+                                   "wanted and thought I should be able to find . . . ")};
+    return {QStringLiteral("General Lookwise Feedback"), QStringLiteral("Hi:\r\n\r\nI'm . . . ")};
+}
+
+void frmPartsLookup::SendFeedback() {
+    const FeedbackMail mail = ComposeFeedback();
+    QString sendTo = QString::fromUtf8(lwbuild::FeedbackEmail);
+    // The user sees and edits the mail in the mail program before it goes.
+    if (Hooks.TakeEmailRequest) Hooks.TakeEmailRequest(sendTo, mail.Subject, mail.MessageText, true);
 }
 
 // ---------------------------------------------------------------------------------------

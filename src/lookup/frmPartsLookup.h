@@ -47,6 +47,17 @@ struct LookupHooks {
     std::function<void()> EndProgram;
     // Whether both web-site credentials are stored (drives the update reminder timer).
     std::function<bool()> UpdateCredentialsStored;
+    // Hands one mail to the user's mail program (recipient, subject, text, whether the user
+    // sees it before it goes). Command 6 sends its feedback through it.
+    std::function<bool(QString& SendTo, const QString& Subject, const QString& MessageText,
+                       bool WhthrToShwBfrSnd)>
+        TakeEmailRequest;
+};
+
+// A feedback mail as command 6 composes it from the window's state.
+struct FeedbackMail {
+    QString Subject;
+    QString MessageText;
 };
 
 // The window's own state, readable by the frame, other windows and tests.
@@ -137,6 +148,8 @@ public:
     void SetUserUpdateBasis();
     // Presses command button n (0..6).
     void RunCommand(int n);
+    // Command 6: the feedback mail for what the window shows now.
+    FeedbackMail ComposeFeedback() const;
 
 signals:
     void CaptionChanged(const QString& caption);
@@ -176,6 +189,7 @@ private:
     void pctShowModel_MouseDown(Qt::MouseButton button);
     void pctShowPart_MouseDown(Qt::MouseButton button, int shift, double y);
     void ShowTipSheet();
+    void SendFeedback();
     void SetTextQuietly(QLineEdit* box, const QString& text);
     void FitResultsStrip(int i);
     QString BrandName(int index, bool* ok = nullptr) const;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "LookupHarness.h"
+#include "LwBuildSettings.h"
 #include "shared/LwError.h"
 
 namespace lwtest {
@@ -168,6 +169,59 @@ TEST_F(LookupTest, AFailureInAnEventIsReportedUnderItsNameAndTheWindowGoesOn) {
     w->txtModel->clear();
     Type(w->txtModel, "AB");
     EXPECT_EQ(RowTexts(w->pctModels, 0).value(0), "AB001");
+}
+
+// Command 6 composes the feedback from what the window shows and hands it to the mail
+// program for the user to see, addressed to the maker's feedback address.
+TEST_F(LookupTest, FeedbackFitsWhatTheUserWasLookingFor) {
+    Open();
+    struct Handed {
+        QString to, subject, text;
+        bool show;
+    };
+    std::vector<Handed> handed;
+    w->Hooks.TakeEmailRequest = [&](QString& to, const QString& subject, const QString& text,
+                                    bool show) {
+        handed.push_back({to, subject, text, show});
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString subject, text;
+    };
+    const Case cases[] = {
+        {"nothing typed", [&] {}, "General Lookwise Feedback", "Hi:\r\n\r\nI'm . . . "},
+        {"a model typed that matches nothing (text as typed, blanks kept)",
+         [&] { Type(w->txtModel, "zq9 "); },
+         "Notice Re Lookup Item That Was Wanted But Is Not Here",
+         "Searching on Model Number ZQ9 , I was unable to find any matches.  Please add this "
+         "model to the Lookwise database.  Thank you"},
+        {"a model picked and its parts listed",
+         [&] {
+             Type(w->txtModel, "kdt");
+             Key(Qt::Key_Return);
+         },
+         "Notice Re Lookup Item With Deficient Parts Listings",
+         "Looking for parts under Model Number KDT, I was unable to find some parts I wanted.  In "
+         "particular I wanted and thought I should be able to find . . . "},
+        {"models listed but none picked", [&] { Type(w->txtModel, "AB"); },
+         "General Lookwise Feedback", "Hi:\r\n\r\nI'm . . . "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->txtModel->setFocus();
+        if (w->pctShowModel->isVisible()) Key(Qt::Key_Escape);
+        w->txtModel->clear();
+        c.arrange();
+        handed.clear();
+        w->cmdBarBttn[6]->click();
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].to, QString::fromUtf8(lwbuild::FeedbackEmail));
+        EXPECT_EQ(handed[0].subject, c.subject);
+        EXPECT_EQ(handed[0].text, c.text);
+        EXPECT_TRUE(handed[0].show) << "the user sees the mail before it goes";
+    }
 }
 
 TEST_F(LookupTest, ShortcutKeysPressTheCommandButtons) {
