@@ -198,6 +198,10 @@ private:
     bool loaded_ = false;
     bool forwardingKey_ = false;
     double detailUpShift_ = 0;  // how far the detail box was moved up to open upwards
+    // The parts list a detail line was followed from (what was typed, the page shown), so
+    // that backing out brings that list back rather than one built from the followed number.
+    QString typedPartBeforeJump_;
+    std::array<std::int32_t, MaxRows + 1> partRowsBeforeJump_{};
 };
 
 }  // namespace lw

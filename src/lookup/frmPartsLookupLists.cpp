@@ -266,6 +266,12 @@ void frmPartsLookup::SlctApprprtMdlsPgForShow() {
 }
 
 void frmPartsLookup::SlctApprprtPrtsPgForShow() {
+    if (st_.JumpedFromDetail) {
+        // The pane shows a followed number's listing: the remembered mode means the list the
+        // part was picked from, typed text and page as they were.
+        st_.TypedPart = typedPartBeforeJump_;
+        st_.PartRowRecord = partRowsBeforeJump_;
+    }
     st_.JumpedFromDetail = false;
     if (st_.PrtsShowMode == FullList)
         ShowPrtsPage(st_.PartRowRecord[0]);
@@ -591,6 +597,10 @@ void frmPartsLookup::pctShowPart_MouseDown(Qt::MouseButton button, int shift, do
     }
     const QString target = (n >= 0 && n <= 9) ? st_.DetailLinePrtNmbr[n] : QString();
     const std::string remembered = st_.PrtsShowMode;
+    if (!st_.JumpedFromDetail) {
+        typedPartBeforeJump_ = st_.TypedPart;
+        partRowsBeforeJump_ = st_.PartRowRecord;
+    }
     pctParts->Cls();
     // The new listing may be shorter than the old one; no stale row may stay pickable.
     st_.PartRowRecord.fill(0);
