@@ -137,7 +137,7 @@ MDILookwise::MDILookwise() {
     layout->addWidget(toolbarArea_);
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
-    // Other windows open over the lookup window without taking its maximised place.
+    // Other windows open over the lookup window and keep their own size.
     mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     // The fitting sizes the lookup window for this area; all that can reach past it is the
     // blank margin below the panes, which is no reason for scroll bars.
