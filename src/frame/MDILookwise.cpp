@@ -26,6 +26,7 @@
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
 #include "mail/frmEmailer.h"
+#include "output/PartsListPrintout.h"
 #include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
 #include "platform/SystemFolders.h"
@@ -146,6 +147,7 @@ MDILookwise::MDILookwise() {
     layout->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     BuildToolbar();
+    StartPrintScreenWatcher();
 }
 
 MDILookwise::~MDILookwise() {
@@ -256,6 +258,7 @@ frmPartsLookup* MDILookwise::PartsLookup() {
             return TakeEmailRequest(to, subject, text, show);
         };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
+        WirePrinting(*lookup_);
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");
         connect(lookup_, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });

@@ -12,6 +12,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QTimer;
 class QToolButton;
 
 namespace lw {
@@ -50,6 +51,9 @@ public:
     bool StartupDone = false;
     // A fitting is queued for a size or state change that has not been fitted yet.
     bool FittingPending() const { return resizePending_; }
+    // The print-screen watcher: every 500 ms it looks for a screen image on the clipboard.
+    QTimer* Timer1 = nullptr;
+    void Timer1_Timer();
     QString FrameCaption() const { return frameCaption_; }
 
     // What ends the program; tests replace it to observe the end instead of exiting.
@@ -82,6 +86,9 @@ private:
     bool resizePending_ = false;    // a fitting is queued for the frame's latest size or state
     bool reminderUnusable_ = false; // the reminder counter failed once: no more reminders
     bool wasNormal_ = false;        // the frame's state at the last fitting was restored
+    void StartPrintScreenWatcher();
+    bool printScreenAsking_ = false;  // one request per picture
+    bool clipboardToLookAt_ = true;   // the clipboard changed since the watcher last looked
 };
 
 // Places form (its size in twips as it stands) by the centring rules: no parent, a frame

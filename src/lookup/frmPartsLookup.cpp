@@ -27,6 +27,7 @@
 #include "catalogue/NameLists.h"
 #include "catalogue/Records.h"
 #include "catalogue/modLwInTl.h"
+#include "lookup/ColumnStops.h"
 #include "lookup/LookupText.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
@@ -473,17 +474,17 @@ void frmPartsLookup::changeEvent(QEvent* event) {
 }
 
 void frmPartsLookup::SetTabPositions() {
-    const double m = TwipsWidth(pctModels);
-    const double p = TwipsWidth(pctParts);
-    st_.BrandTab = RoundEven(m * 0.4);
-    st_.TypeTab = RoundEven(m * 0.6);
-    st_.FicheTab = RoundEven(m * 0.8);
-    st_.PrtNmbrTab = RoundEven(p * 0.21);
-    st_.DescTab = RoundEven(p * 0.23);
-    st_.ListTab = RoundEven(p * 0.62);
-    st_.CostTab = RoundEven(p * 0.74);
-    st_.ThirdTab = RoundEven(p * 0.87);
-    st_.MakeTab = RoundEven(p * 0.99);
+    const ModelsColumnStops m = ModelsColumnStopsFor(TwipsWidth(pctModels));
+    const PartsColumnStops p = PartsColumnStopsFor(TwipsWidth(pctParts));
+    st_.BrandTab = m.BrandTab;
+    st_.TypeTab = m.TypeTab;
+    st_.FicheTab = m.FicheTab;
+    st_.PrtNmbrTab = p.PrtNmbrTab;
+    st_.DescTab = p.DescTab;
+    st_.ListTab = p.ListTab;
+    st_.CostTab = p.CostTab;
+    st_.ThirdTab = p.ThirdTab;
+    st_.MakeTab = p.MakeTab;
 }
 
 void frmPartsLookup::DoReverseLookup(const QString& TrgtPrtNmbr, const QString& TrgtDesc) {

@@ -1,0 +1,113 @@
+#include "support/XServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace lwtest {
+
+XServer::~XServer() {
+    if (xvfb_.state() != QProcess::NotRunning) {
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(5000)) {
+            xvfb_.kill();
+            xvfb_.waitForFinished(5000);
+        }
+    }
+}
+
+bool XServer::Start(QString& why) {
+    if (!HaveProgram("Xvfb")) {
+        why = "Xvfb is not installed";
+        return false;
+    }
+    if (!HaveProgram("xdotool")) {
+        why = "xdotool is not installed";
+        return false;
+    }
+    // -displayfd picks a free display and writes its number, so parallel tests never collide.
+    xvfb_.setProgram("Xvfb");
+    xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                        "-noreset"});
+    xvfb_.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb_.start();
+    if (!xvfb_.waitForStarted(10000)) {
+        why = "Xvfb could not start: " + xvfb_.errorString();
+        return false;
+    }
+    QByteArray number;
+    QElapsedTimer t;
+    t.start();
+    while (!number.contains('\n') && t.elapsed() < 15000) {
+        if (!xvfb_.waitForReadyRead(500) && xvfb_.state() == QProcess::NotRunning) break;
+        number += xvfb_.readAllStandardOutput();
+    }
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        why = "Xvfb did not report a display: " + QString::fromLocal8Bit(xvfb_.readAllStandardError());
+        return false;
+    }
+    display_ = ":" + QString::fromLatin1(number);
+    return true;
+}
+
+QProcessEnvironment XServer::Environment(QProcessEnvironment env) const {
+    env.insert("DISPLAY", display_);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+RunResult XServer::Xdo(const QStringList& args, int timeoutMs) const {
+    return Run("xdotool", args, timeoutMs, QString(), Environment());
+}
+
+QString XServer::WaitForWindow(const QString& titlePattern, int timeoutMs) const {
+    QElapsedTimer t;
+    t.start();
+    do {
+        const RunResult r = Xdo({"search", "--onlyvisible", "--name", titlePattern});
+        const QString first = r.out.section('\n', 0, 0).trimmed();
+        if (r.exitCode == 0 && !first.isEmpty()) return first;
+        QThread::msleep(100);
+    } while (t.elapsed() < timeoutMs);
+    return QString();
+}
+
+bool XServer::WaitUntilGone(const QString& titlePattern, int timeoutMs) const {
+    QElapsedTimer t;
+    t.start();
+    do {
+        const RunResult r = Xdo({"search", "--onlyvisible", "--name", titlePattern});
+        if (r.finished && r.out.trimmed().isEmpty()) return true;
+        QThread::msleep(100);
+    } while (t.elapsed() < timeoutMs);
+    return false;
+}
+
+bool XServer::Keys(const QString& window, const QStringList& keys) const {
+    // No window manager runs here, so the focus is given directly.
+    if (Xdo({"windowfocus", "--sync", window}).exitCode != 0) return false;
+    QThread::msleep(150);
+    for (const QString& key : keys) {
+        if (Xdo({"key", "--clearmodifiers", key}).exitCode != 0) return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+bool XServer::Type(const QString& window, const QString& text) const {
+    if (Xdo({"windowfocus", "--sync", window}).exitCode != 0) return false;
+    QThread::msleep(150);
+    return Xdo({"type", "--delay", "20", text}, 60000).exitCode == 0;
+}
+
+qint64 XServer::WindowPid(const QString& window) const {
+    const RunResult r = Xdo({"getwindowpid", window});
+    return r.exitCode == 0 ? r.out.trimmed().toLongLong() : 0;
+}
+
+bool XServer::Screenshot(const QString& path) const {
+    return Run("import", {"-window", "root", path}, 20000, QString(), Environment()).exitCode == 0;
+}
+
+}  // namespace lwtest
