@@ -69,8 +69,11 @@ void frmPartsLookup::PrintPartsText(DrawingSurface* Cntrl, bool WhthrToEndLn) {
     PrintField(Cntrl, Dec(Trimmed(p.PrtDesc)), st_.DescTab, QStringLiteral("l"));
     if (!v.HideListFlag) PrintField(Cntrl, price(p.ListPrice), st_.ListTab, r);
     if (!v.HideCostFlag) PrintField(Cntrl, price(p.CostPrice), st_.CostTab, r);
-    if (p.ThirdPrice.raw != 0 && !v.HideListFlag && !v.HideCostFlag)
-        PrintField(Cntrl, locale.toCurrencyString(p.ThirdPrice.ToDouble()), st_.ThirdTab, r);
+    // Copied out of the packed record first: a member call on the field in place would run
+    // on a misaligned object.
+    const Currency third = p.ThirdPrice;
+    if (third.raw != 0 && !v.HideListFlag && !v.HideCostFlag)
+        PrintField(Cntrl, locale.toCurrencyString(third.ToDouble()), st_.ThirdTab, r);
 
     QString make = BrandName(p.BrandIndx);
     const std::string_view note = Untrimmed(p.Note);
