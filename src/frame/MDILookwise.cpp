@@ -22,7 +22,9 @@
 
 #include "LwBuildSettings.h"
 #include "catalogue/modLwInTl.h"
+#include "catalogue/PriceRevision.h"
 #include "frame/ModLookwise.h"
+#include "frame/UpdateWiring.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
 #include "mail/frmEmailer.h"
@@ -259,6 +261,7 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
         WirePrinting(*lookup_);
+        WireUpdating(*this, *lookup_);
         lookupSub_ = mdiArea_->addSubWindow(lookup_, Qt::FramelessWindowHint);
         lookupSub_->setObjectName("frmPartsLookupSub");
         connect(lookup_, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
@@ -341,6 +344,8 @@ bool MDILookwise::Form_Load() {
             return false;
         }
         SetCataloguePaths(c.ModelsPath.toStdString(), c.PartsPath.toStdString());
+        // What a price revision killed part-way left beside Parts.
+        RemoveStaleRevisionFiles(c.PartsPath.toStdString());
         {
             LookupValues& v = LookupValuesOf();
             v.OprtvAppPath = c.OprtvAppPath;

@@ -152,6 +152,9 @@ void frmPartsLookup::BuildControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (Hooks.Timer1_Timer) Hooks.Timer1_Timer();
+    });
 
     BuildTipSheet();
 
@@ -558,13 +561,7 @@ void frmPartsLookup::SetUserUpdateBasis() {
 }
 
 void frmPartsLookup::SetPriceRevisionDate() {
-    const QString& path = LookupValuesOf().DstrbtrPrcPath;
-    const QFileInfo info(path);
-    UpdateValues& u = UpdateValuesOf();
-    if (!path.isEmpty() && info.isFile())
-        u.PriceRevisionDate = info.lastModified().date().toString(QStringLiteral("M/d/yy"));
-    else
-        u.PriceRevisionDate = QStringLiteral("[no file present]");
+    if (Hooks.SetPriceRevisionDate) Hooks.SetPriceRevisionDate();
 }
 
 void frmPartsLookup::closeEvent(QCloseEvent* event) {

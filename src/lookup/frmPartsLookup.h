@@ -52,6 +52,9 @@ struct LookupHooks {
     std::function<bool(QString& SendTo, const QString& Subject, const QString& MessageText,
                        bool WhthrToShwBfrSnd)>
         TakeEmailRequest;
+    // The update reminder's tick (Timer1) and the refresh of the price file's date.
+    std::function<void()> Timer1_Timer;
+    std::function<void()> SetPriceRevisionDate;
 };
 
 // A feedback mail as command 6 composes it from the window's state.

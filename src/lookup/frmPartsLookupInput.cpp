@@ -107,6 +107,11 @@ bool frmPartsLookup::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         st_.CtrlHeld = false;
         return false;
+    case QEvent::WindowDeactivate:
+        // Ctrl released while another window (a question, a dialog) has the keys never
+        // reaches us: a window that has lost the keys knows no key as held.
+        st_.CtrlHeld = false;
+        return false;
     case QEvent::FocusIn:
         if (watched == txtModel) Trap("txtModel_GotFocus", [this] { txtModel_GotFocus(); });
         else if (watched == txtPart) Trap("txtPart_GotFocus", [this] { txtPart_GotFocus(); });

@@ -1,6 +1,9 @@
 // lwcat: the catalogue from a shell. Build the four files from CSV, check them, dump them,
-// make the demo catalogue, and answer prefix searches and reverse lookups.
+// make the demo catalogue, answer prefix searches and reverse lookups, and write and apply
+// distributor price files.
+#include <csignal>
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +17,8 @@
 #include "catalogue/CsvCatalogue.h"
 #include "catalogue/DemoCatalogue.h"
 #include "catalogue/NameLists.h"
+#include "catalogue/PriceFile.h"
+#include "catalogue/PriceRevision.h"
 #include "catalogue/ReverseScan.h"
 #include "catalogue/modLwInTl.h"
 
@@ -41,6 +46,14 @@ constexpr const char* kUsage = R"(usage:
       prefix search: "First Last Count", then record number TAB key per listed record
   lwcat reverse DIR PARTNUMBER
       the models that use the part: record number TAB result line, then "N matches found"
+  lwcat prices DIR --from PRICES.csv --out FILE
+      write a distributor price file (Dstrbtr.Prc) for the catalogue in DIR from
+        PRICES.csv  header, then  part,list,cost  (prices as decimals, at most 4 places)
+      its last record names the date and record count of DIR/Parts. Unknown part numbers
+      and bad amounts are reported as file:line: reason and nothing is written.
+  lwcat apply-prices DIR [FILE]
+      apply a price file (default DIR/Dstrbtr.Prc) to DIR/Parts as the program does: every
+      price cleared, then the file's prices written in; Parts is replaced whole or not at all
 )";
 
 int Usage(const std::string& problem = {}) {
@@ -338,6 +351,58 @@ int Reverse(const Args& args) {
     return 0;
 }
 
+int Prices(const Args& args) {
+    if (args.positional.size() != 1) return Usage("prices takes one folder");
+    for (const char* name : {"from", "out"}) {
+        if (args.options.count(name) == 0) return Usage(std::string("prices needs --") + name);
+    }
+    const std::string& dir = args.positional[0];
+    if (!OpenCatalogue(dir)) return 1;
+    lw::PriceListInput list;
+    auto errors = lw::ReadPriceListCsv(args.options.at("from"), list);
+    if (errors.empty()) errors = lw::WritePriceFile(args.options.at("out"), dir + "/Parts", list.Records);
+    for (const auto& e : errors) std::cerr << e.Text() << "\n";
+    if (!errors.empty()) {
+        std::cerr << "lwcat: nothing written (" << errors.size() << " problem"
+                  << (errors.size() == 1 ? "" : "s") << ")\n";
+        return 1;
+    }
+    std::cout << "Wrote " << list.Records.size() << " prices for " << lw::PartCount()
+              << " part records to " << args.options.at("out") << "\n";
+    return 0;
+}
+
+// Fault-injection tests stop the revision after a named phase (LWCAT_STOP_AFTER) and kill it
+// there; the process stops itself so the test knows exactly where it is.
+void StopAfterPhaseIfAsked(lw::RevisionPhase phase) {
+    static const char* wanted = std::getenv("LWCAT_STOP_AFTER");
+    if (wanted == nullptr) return;
+    static const std::map<std::string, lw::RevisionPhase> names = {
+        {"checked", lw::RevisionPhase::Checked},   {"zeroed", lw::RevisionPhase::Zeroed},
+        {"inserted", lw::RevisionPhase::Inserted}, {"synced", lw::RevisionPhase::Synced},
+        {"replaced", lw::RevisionPhase::Replaced},
+    };
+    const auto it = names.find(wanted);
+    if (it != names.end() && it->second == phase) std::raise(SIGSTOP);
+}
+
+int ApplyPrices(const Args& args) {
+    if (args.positional.empty() || args.positional.size() > 2)
+        return Usage("apply-prices takes a folder and, if wanted, a price file");
+    const std::string& dir = args.positional[0];
+    const std::string file = args.positional.size() == 2 ? args.positional[1] : dir + "/Dstrbtr.Prc";
+    lw::RevisionCallbacks callbacks;
+    callbacks.Phase = StopAfterPhaseIfAsked;
+    const lw::RevisionResult result = lw::RevisePrices(dir + "/Parts", file, callbacks);
+    if (!result.Ok()) {
+        std::cerr << "lwcat: " << result.Describe() << "\n";
+        return 1;
+    }
+    std::cout << "Converted " << result.Converted << " part listings to the prices of " << file
+              << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -353,7 +418,9 @@ int main(int argc, char** argv) {
         known = {"from", "count"};
     } else if (form == "find") {
         known = {"limit"};
-    } else if (form != "check" && form != "reverse") {
+    } else if (form == "prices") {
+        known = {"from", "out"};
+    } else if (form != "check" && form != "reverse" && form != "apply-prices") {
         return Usage("unknown form '" + form + "'");
     }
     const auto args = ParseArgs(argc, argv, known, problem);
@@ -363,5 +430,7 @@ int main(int argc, char** argv) {
     if (form == "check") return Check(*args);
     if (form == "dump") return Dump(*args);
     if (form == "find") return Find(*args);
+    if (form == "prices") return Prices(*args);
+    if (form == "apply-prices") return ApplyPrices(*args);
     return Reverse(*args);
 }

@@ -4,6 +4,7 @@ namespace lwtest {
 
 int ScriptedPrompt::MsgBox(const QString& text, int style, const QString& title) {
     shown.push_back({false, title, text, style, {}});
+    if (whileShown) whileShown();
     if (!answers.empty()) {
         const int a = answers.front();
         answers.pop_front();

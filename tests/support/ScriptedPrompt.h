@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/Prompt.h"
@@ -27,6 +28,9 @@ public:
                      const QString& defaultText) override;
 
     std::deque<int> answers;        // for message boxes, in order
+    // Runs while a message box is "open" (after it is recorded, before it answers): what the
+    // program would do meanwhile, such as a timer firing.
+    std::function<void()> whileShown;
     std::deque<QString> inputs;     // for input boxes, in order
     std::vector<ShownBox> shown;
 };

@@ -1,0 +1,12 @@
+#include "update/UpdateLink.h"
+
+namespace lw {
+
+UpdateLink& Link() {
+    static UpdateLink link;
+    return link;
+}
+
+void ResetUpdateLink() { Link() = UpdateLink{}; }
+
+}  // namespace lw
