@@ -69,8 +69,11 @@ void frmPartsLookup::PrintPartsText(DrawingSurface* Cntrl, bool WhthrToEndLn) {
     PrintField(Cntrl, Dec(Trimmed(p.PrtDesc)), st_.DescTab, QStringLiteral("l"));
     if (!v.HideListFlag) PrintField(Cntrl, price(p.ListPrice), st_.ListTab, r);
     if (!v.HideCostFlag) PrintField(Cntrl, price(p.CostPrice), st_.CostTab, r);
-    if (p.ThirdPrice.raw != 0 && !v.HideListFlag && !v.HideCostFlag)
-        PrintField(Cntrl, locale.toCurrencyString(p.ThirdPrice.ToDouble()), st_.ThirdTab, r);
+    // Copied out of the packed record first: a member call on the field in place would run
+    // on a misaligned object.
+    const Currency third = p.ThirdPrice;
+    if (third.raw != 0 && !v.HideListFlag && !v.HideCostFlag)
+        PrintField(Cntrl, locale.toCurrencyString(third.ToDouble()), st_.ThirdTab, r);
 
     QString make = BrandName(p.BrandIndx);
     const std::string_view note = Untrimmed(p.Note);
@@ -266,6 +269,12 @@ void frmPartsLookup::SlctApprprtMdlsPgForShow() {
 }
 
 void frmPartsLookup::SlctApprprtPrtsPgForShow() {
+    if (st_.JumpedFromDetail) {
+        // The pane shows a followed number's listing: the remembered mode means the list the
+        // part was picked from, typed text and page as they were.
+        st_.TypedPart = typedPartBeforeJump_;
+        st_.PartRowRecord = partRowsBeforeJump_;
+    }
     st_.JumpedFromDetail = false;
     if (st_.PrtsShowMode == FullList)
         ShowPrtsPage(st_.PartRowRecord[0]);
@@ -514,7 +523,11 @@ void frmPartsLookup::SelectListedPart(int ListNmbr) {
     pctShowPart->hide();
     pctShowPart->Cls();
     const double top = static_cast<double>(LnHght) * ListNmbr - 30;
-    SetTwipsGeometry(pctShowPart, TwipsLeft(pctShowPart), top, TwipsWidth(pctShowPart), 2000);
+    // The box keeps only what is drawn inside it: while it is drawn it must hold all seven
+    // lines it can show, which at large fonts is more than the customary 2000 twips.
+    const double drawingHeight = std::max(2000.0, 45.0 + 7.0 * LnHght);
+    SetTwipsGeometry(pctShowPart, TwipsLeft(pctShowPart), top, TwipsWidth(pctShowPart),
+                     drawingHeight);
     detailUpShift_ = 0;
 
     int k = 1;
@@ -587,6 +600,10 @@ void frmPartsLookup::pctShowPart_MouseDown(Qt::MouseButton button, int shift, do
     }
     const QString target = (n >= 0 && n <= 9) ? st_.DetailLinePrtNmbr[n] : QString();
     const std::string remembered = st_.PrtsShowMode;
+    if (!st_.JumpedFromDetail) {
+        typedPartBeforeJump_ = st_.TypedPart;
+        partRowsBeforeJump_ = st_.PartRowRecord;
+    }
     pctParts->Cls();
     // The new listing may be shorter than the old one; no stale row may stay pickable.
     st_.PartRowRecord.fill(0);
