@@ -68,7 +68,8 @@ void PrintTo(const Installation& i, std::ostream* os) { *os << i.name; }
 
 class UpdateRun : public ::testing::Test {
 protected:
-    explicit UpdateRun(bool standardInstallation) : standard(standardInstallation) {}
+    UpdateRun(bool standardInstallation, bool tamperedOnTheWay)
+        : standard(standardInstallation), tampered(tamperedOnTheWay) {}
 
     void SetUp() override {
         if (!lwtest::HaveProgram("minisign")) GTEST_SKIP() << "minisign is not installed";
@@ -121,9 +122,14 @@ protected:
         tag = ReadAll(published + "/DateTagForLwUpdate.htm").toStdString();
         update = ReadAll(published + "/LwUpdate.exe").toStdString();
         ASSERT_EQ(tag.substr(0, tag.find(',')), newDay.toString("MM/dd/yyyy").toStdString());
+        if (tampered) {
+            // One byte of the archive changed on its way to the user.
+            const auto at = static_cast<std::size_t>(QFileInfo(lwtest::LwsfxProgram()).size()) + 300;
+            update[at] = static_cast<char>(update[at] ^ 0x20);
+        }
 
         const std::string login = "Basic " + QByteArray(kUser).append(':').append(kPassword).toBase64().toStdString();
-        auto guarded = [this, login](std::function<std::string()> body) {
+        auto guarded = [login](std::function<std::string()> body) {
             return [login, body](const httplib::Request& req, httplib::Response& res) {
                 if (req.get_header_value("Authorization") != login) {
                     res.status = 401;
@@ -252,6 +258,8 @@ protected:
     // types the web-site login (Esc closes the window and keeps what was typed).
     void StartAndStoreLogin() {
         first.setProcessEnvironment(env);
+        // Into the test's log, never into a pipe nobody empties while the user clicks.
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.setWorkingDirectory(home);
         first.start(program + "/Lookwise", {});
         ASSERT_TRUE(first.waitForStarted(10000));
@@ -289,6 +297,7 @@ protected:
     }
 
     const bool standard;
+    const bool tampered;
     std::unique_ptr<lwtest::PrivateDesktopSession> session;
     lwtest::XServer x;
     QTemporaryDir root;
@@ -304,12 +313,12 @@ protected:
 
 class UpdateEndToEnd : public UpdateRun, public ::testing::WithParamInterface<Installation> {
 protected:
-    UpdateEndToEnd() : UpdateRun(GetParam().standard) {}
+    UpdateEndToEnd() : UpdateRun(GetParam().standard, false) {}
 };
 
 class TamperedUpdate : public UpdateRun {
 protected:
-    TamperedUpdate() : UpdateRun(false) {}
+    TamperedUpdate() : UpdateRun(false, true) {}
 };
 
 TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
@@ -332,7 +341,9 @@ TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     const QString sfx = x.WaitForWindow("^Lookwise Self-Extractor$");
     ASSERT_FALSE(sfx.isEmpty()) << FailShot("no-self-extractor");
     Shot("6-self-extractor");
-    if (!standard) ASSERT_TRUE(TypeFolder(sfx, program + "/")) << FailShot("folder-not-typed");
+    if (!standard) {
+        ASSERT_TRUE(TypeFolder(sfx, program + "/")) << FailShot("folder-not-typed");
+    }
     ASSERT_TRUE(x.Keys(sfx, {"Return"}));
     const auto expected = Catalogue(release);
     ASSERT_TRUE(WaitFor([&] { return Catalogue(program) == expected; }, 30000)) << FailShot("not-unpacked");
@@ -358,7 +369,9 @@ TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     const QString nothing = x.WaitForWindow("^No new data available$");
     EXPECT_FALSE(nothing.isEmpty()) << FailShot("offered-again");
     Shot("9-nothing-newer");
-    if (!nothing.isEmpty()) ASSERT_TRUE(x.Keys(nothing, {"Return"}));
+    if (!nothing.isEmpty()) {
+        ASSERT_TRUE(x.Keys(nothing, {"Return"}));
+    }
 
     // The user ends it with the toolbar's Exit button.
     ASSERT_EQ(x.Xdo(QStringList{"mousemove", "--window", frame} + kExitButton + QStringList{"click", "1"}).exitCode, 0);
@@ -367,7 +380,9 @@ TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     EXPECT_EQ(Catalogue(program), expected);
     EXPECT_EQ(QFileInfo(program + "/Models").lastModified().toSecsSinceEpoch(), NoonUtc(newDay));
     EXPECT_FALSE(QFileInfo::exists(program + "/LwUpdate.Exe")) << "the applied update was left behind";
-    if (!standard) EXPECT_FALSE(QFileInfo::exists(home + "/Lookwise")) << "unzipped into the default folder";
+    if (!standard) {
+        EXPECT_FALSE(QFileInfo::exists(home + "/Lookwise")) << "unzipped into the default folder";
+    }
     for (const QString& name : QDir(program).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.startsWith(".lwsfx-") || name.startsWith("LwUpdate.Exe.")) << "left behind: "
                                                                                       << name.toStdString();
@@ -382,9 +397,6 @@ TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
 }
 
 TEST_F(TamperedUpdate, UnpacksNothingAndTheMessageSaysWhy) {
-    // One byte of the archive changed on its way.
-    const std::size_t at = static_cast<std::size_t>(QFileInfo(lwtest::LwsfxProgram()).size()) + 300;
-    update[at] = static_cast<char>(update[at] ^ 0x20);
     const auto before = lwtest::Snapshot(program);
 
     StartAndStoreLogin();
@@ -400,11 +412,10 @@ TEST_F(TamperedUpdate, UnpacksNothingAndTheMessageSaysWhy) {
         << said.toStdString();
     ASSERT_TRUE(x.Keys(refused, {"Return"}));
 
-    // Lookwise goes on, nothing unpacks, and the folder is as it was but for the bad download.
+    // Lookwise goes on, nothing unpacks, and the folder is as it was: the bad download is gone.
     EXPECT_TRUE(x.WaitForWindow("^Lookwise Self-Extractor$", 2000).isEmpty()) << FailShot("sfx-ran");
     EXPECT_EQ(first.state(), QProcess::Running);
-    auto after = lwtest::Snapshot(program);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(lwtest::Snapshot(program), before);
     ASSERT_EQ(x.Xdo(QStringList{"mousemove", "--window", frame} + kExitButton + QStringList{"click", "1"}).exitCode, 0);
     EXPECT_TRUE(first.waitForFinished(10000)) << FailShot("not-exited");
 }
