@@ -58,7 +58,7 @@ const QStringList kExitButton = {"352", "20"};
 // lblClientID, the About window's bordered "Created by Kelbrook" label: 3795 x 555 twips.
 const QSize kDataLabel(3795 / 15, 555 / 15);
 
-qint64 NoonUtc(const QDate& day) { return QDateTime(day, QTime(12, 0), Qt::UTC).toSecsSinceEpoch(); }
+qint64 UtcTime(const QDate& day, int hour) { return QDateTime(day, QTime(hour, 0), Qt::UTC).toSecsSinceEpoch(); }
 
 struct Installation {
     const char* name;
@@ -100,8 +100,8 @@ protected:
         // for the user.
         oldDay = QDate::currentDate().addDays(-40);
         newDay = QDate::currentDate().addDays(-3);
-        Demo(program, "1", NoonUtc(oldDay));
-        Demo(release, "2", NoonUtc(newDay) - 20 * 3600);
+        Demo(program, "1", UtcTime(oldDay, 12));
+        Demo(release, "2", UtcTime(newDay.addDays(-1), 16));  // 01:00 at the maker's
         for (const QString& d : {program, release}) {
             ASSERT_TRUE(QFile::copy(lwtest::LookwiseProgram(), d + "/Lookwise"));
             ASSERT_TRUE(QFile::copy(lwtest::UpdaterProgram(), d + "/LookwiseUpdater"));
@@ -378,7 +378,7 @@ TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     EXPECT_TRUE(WaitFor([&] { return Gone(restartedPid); }, 10000)) << FailShot("not-exited");
 
     EXPECT_EQ(Catalogue(program), expected);
-    EXPECT_EQ(QFileInfo(program + "/Models").lastModified().toSecsSinceEpoch(), NoonUtc(newDay));
+    EXPECT_EQ(QFileInfo(program + "/Models").lastModified().toSecsSinceEpoch(), UtcTime(newDay, 11));
     EXPECT_FALSE(QFileInfo::exists(program + "/LwUpdate.Exe")) << "the applied update was left behind";
     if (!standard) {
         EXPECT_FALSE(QFileInfo::exists(home + "/Lookwise")) << "unzipped into the default folder";

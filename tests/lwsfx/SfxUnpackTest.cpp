@@ -75,6 +75,7 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
     ASSERT_TRUE(::link(QFile::encodeName(source + "/Parts").constData(),
                        QFile::encodeName(source + "/sub folder/Parts again").constData()) == 0);
     ASSERT_TRUE(lwtest::SetModified(source + "/Models", 1735732800));  // 2025-01-01 12:00 UTC
+    ASSERT_TRUE(lwtest::SetModified(source + "/Lookwise", 1577836800));  // 2020-01-01 00:00 UTC
 
     // An older program folder: two files to be replaced, one the update does not touch.
     ASSERT_TRUE(WriteAll(target + "/Models", "old models"));
@@ -98,17 +99,19 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
     auto expected = Snapshot(source);
     expected["ScrnMsgCnt"] = "5\r\n";
     EXPECT_EQ(Snapshot(target), expected);
-    EXPECT_EQ(QFileInfo(target + "/Models").lastModified().toSecsSinceEpoch(), 1735732800);
+    // The program keeps its time; the catalogue is dated by its day (below).
+    EXPECT_EQ(QFileInfo(target + "/Lookwise").lastModified().toSecsSinceEpoch(), 1577836800);
+    EXPECT_EQ(QFileInfo(target + "/Models").lastModified().toSecsSinceEpoch(), 1735729200);
     EXPECT_TRUE(QFileInfo(target + "/Lookwise").isExecutable());
     EXPECT_FALSE(QFileInfo(target + "/Models").isExecutable());
 }
 
 // The catalogue's date is a calendar day the maker names (the date tag); the program reads it
-// back as the local date of Models' time. The catalogue files therefore arrive dated noon UTC
-// of that day, whichever side of UTC the maker built the update on, and every other file keeps
-// its own time.
+// back as the local date of Models' time. The catalogue files therefore arrive dated 11:00 UTC
+// of that day (that day from UTC-11 to UTC+12), whichever side of UTC the maker built the
+// update on, and every other file keeps its own time.
 TEST_F(Sfx, TheCatalogueArrivesDatedTheTagsDayWhereverTheMakerBuiltIt) {
-    constexpr long long kNoonJune1 = 1748779200;  // 2025-06-01 12:00 UTC
+    constexpr long long kJune1 = 1748775600;  // 2025-06-01 11:00 UTC
     struct Case {
         const char* what;
         const char* makerZone;  // POSIX TZ: "<+09>-9" lies nine hours east of UTC
@@ -117,11 +120,11 @@ TEST_F(Sfx, TheCatalogueArrivesDatedTheTagsDayWhereverTheMakerBuiltIt) {
         QByteArray tagDate;
         long long arrives;
     } cases[] = {
-        {"east of UTC, just past local midnight", "<+09>-9", kNoonJune1 - 20 * 3600, {}, "06/01/2025",
-         kNoonJune1},
-        {"west of UTC, late in the evening", "<-07>7", kNoonJune1 - 7 * 3600, {}, "05/31/2025",
-         kNoonJune1 - 86400},
-        {"a date given", "UTC0", kNoonJune1, {"--date", "7/4/2025"}, "7/4/2025", kNoonJune1 + 33 * 86400},
+        // 01:00 on June 1 at the maker's, 16:00 on May 31 in UTC.
+        {"east of UTC, just past local midnight", "<+09>-9", kJune1 - 19 * 3600, {}, "06/01/2025", kJune1},
+        // 22:00 on May 31 at the maker's, 05:00 on June 1 in UTC.
+        {"west of UTC, late in the evening", "<-07>7", kJune1 - 6 * 3600, {}, "05/31/2025", kJune1 - 86400},
+        {"a date given", "UTC0", kJune1, {"--date", "7/4/2025"}, "7/4/2025", kJune1 + 33 * 86400},
     };
     const long long kProgramTime = 1577836800;  // 2020-01-01 00:00 UTC
     for (const Case& c : cases) {
