@@ -1,6 +1,7 @@
 #include "support/XServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace lwtest {
@@ -108,6 +109,18 @@ qint64 XServer::WindowPid(const QString& window) const {
 
 bool XServer::Screenshot(const QString& path) const {
     return Run("import", {"-window", "root", path}, 20000, QString(), Environment()).exitCode == 0;
+}
+
+QString XServer::Clipboard() const {
+    const RunResult r = Run("xclip", {"-o", "-selection", "clipboard"}, 10000, QString(), Environment());
+    return r.exitCode == 0 ? r.out : QString();
+}
+
+QImage XServer::Capture(const QString& window) const {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("capture.png");
+    if (Run("import", {"-window", window, path}, 20000, QString(), Environment()).exitCode != 0) return QImage();
+    return QImage(path);
 }
 
 }  // namespace lwtest

@@ -2,6 +2,7 @@
 // would drive them. Started by the test on a free display, stopped by its process id.
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     qint64 WindowPid(const QString& window) const;
     // The whole screen into a PNG (ImageMagick's import), for looking at a failure.
     bool Screenshot(const QString& path) const;
+    // The clipboard's text as another program (xclip) reads it; empty when there is none.
+    QString Clipboard() const;
+    // What one window (or the whole screen, "root") shows now; a null image when it cannot.
+    QImage Capture(const QString& window = QStringLiteral("root")) const;
 
     RunResult Xdo(const QStringList& args, int timeoutMs = 10000) const;
 
