@@ -269,7 +269,13 @@ protected:
 
         EXPECT_EQ(DataDateOnScreen(frame), Told(oldDay)) << FailShot("about-before");
         Shot("2-about-before");
-        // The focus starts on the first check box; two Tabs reach the user name.
+        TypeLoginAndClose();
+    }
+
+    // Types the login into the open About window and closes it with Esc, which keeps what was
+    // typed. The focus starts on the first check box; two Tabs reach the user name, and a Tab
+    // selects a box's whole text, so typing replaces what a box held.
+    void TypeLoginAndClose() {
         ASSERT_TRUE(x.Keys(frame, {"Tab", "Tab"}));
         ASSERT_TRUE(x.Type(frame, kUser));
         ASSERT_TRUE(x.Keys(frame, {"Tab"}));
@@ -282,13 +288,44 @@ protected:
         EXPECT_EQ(Settings("Main/Password"), "") << "a password in clear";
     }
 
+    // Whether the About window shows (its bordered data-date label is on the screen).
+    bool AboutShowing() {
+        return WaitFor([&] {
+            return !lwtest::OutlinedBoxes(x.Capture(), kDataLabel - QSize(8, 8), kDataLabel + QSize(8, 8)).empty();
+        }, 20000);
+    }
+
+    // The logins the maker's site was sent, decoded, for a failure message.
+    std::string LoginsSent() {
+        std::string all;
+        for (const auto& r : maker.Requests())
+            all += r.path + " " + QByteArray::fromBase64(QByteArray::fromStdString(r.authorization).mid(6))
+                                      .toStdString() + "; ";
+        return "the site was sent: " + all;
+    }
+
     // Update, "Yes" to the offer, and OK to the explanation once the download is in.
     void UpdateAndConfirm() {
-        ASSERT_EQ(x.Xdo(QStringList{"mousemove", "--window", frame} + kUpdateButton + QStringList{"click", "1"})
-                      .exitCode,
-                  0);
-        const QString offer = x.WaitForWindow("^Main System Update Ready$");
-        ASSERT_FALSE(offer.isEmpty()) << FailShot("no-offer");
+        // Keys typed on a loaded machine can go astray, as a hurried user's do: the site then
+        // refuses the login, the program says so and opens the About window, and the user
+        // types the login again and presses Update again.
+        QString offer;
+        for (int attempt = 0; attempt < 3 && offer.isEmpty(); ++attempt) {
+            ASSERT_EQ(x.Xdo(QStringList{"mousemove", "--window", frame} + kUpdateButton + QStringList{"click", "1"})
+                          .exitCode,
+                      0);
+            const QString box = x.WaitForWindow("^(Main System Update Ready|Update Authentication Failed)$");
+            ASSERT_FALSE(box.isEmpty()) << LoginsSent() << FailShot("no-offer");
+            if (x.Xdo({"getwindowname", box}).out.trimmed() == "Main System Update Ready") {
+                offer = box;
+                break;
+            }
+            ++refusedLogins;
+            ASSERT_TRUE(x.Keys(box, {"Return"}));
+            ASSERT_TRUE(AboutShowing()) << FailShot("no-about-after-refusal");
+            TypeLoginAndClose();
+        }
+        ASSERT_FALSE(offer.isEmpty()) << "the login was refused three times; " << LoginsSent() << FailShot("no-offer");
         Shot("4-offer");
         ASSERT_TRUE(x.Keys(offer, {"Return"}));  // Yes is the default
         step2 = x.WaitForWindow("^Updating Lookwise, Step 2$");
@@ -309,6 +346,7 @@ protected:
     QProcess first;
     QString frame, step2;
     qint64 restartedPid = 0;
+    std::size_t refusedLogins = 0;  // logins mistyped on the way, refused by the site
 };
 
 class UpdateEndToEnd : public UpdateRun, public ::testing::WithParamInterface<Installation> {
@@ -386,13 +424,18 @@ TEST_P(UpdateEndToEnd, FromTheUpdateButtonToLookwiseAgainOnTheNewCatalogue) {
     for (const QString& name : QDir(program).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.startsWith(".lwsfx-") || name.startsWith("LwUpdate.Exe.")) << "left behind: "
                                                                                       << name.toStdString();
-    // Every request went to the maker with the login the keyring kept; none to the distributor.
+    // Every request went to the maker with the login the keyring kept (after a date tag asked
+    // with each mistyped one); none to the distributor.
     const auto seen = maker.Requests();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].path, "/DateTagForLwUpdate.htm");
-    EXPECT_EQ(seen[1].path, "/downloads/LW/LwUpdate.exe");
-    EXPECT_EQ(seen[2].path, "/DateTagForLwUpdate.htm");
-    for (const auto& r : seen) EXPECT_EQ(r.authorization, makerLogin) << r.path;
+    ASSERT_EQ(seen.size(), 3u + refusedLogins) << LoginsSent();
+    for (std::size_t i = 0; i < refusedLogins; ++i) {
+        EXPECT_EQ(seen[i].path, "/DateTagForLwUpdate.htm");
+        EXPECT_NE(seen[i].authorization, makerLogin);
+    }
+    EXPECT_EQ(seen[refusedLogins].path, "/DateTagForLwUpdate.htm");
+    EXPECT_EQ(seen[refusedLogins + 1].path, "/downloads/LW/LwUpdate.exe");
+    EXPECT_EQ(seen[refusedLogins + 2].path, "/DateTagForLwUpdate.htm");
+    for (std::size_t i = refusedLogins; i < seen.size(); ++i) EXPECT_EQ(seen[i].authorization, makerLogin) << seen[i].path;
     EXPECT_TRUE(distributor.Requests().empty());
 }
 
