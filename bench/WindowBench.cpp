@@ -36,7 +36,7 @@ namespace {
 class QuietFrame : public lw::LookupParent {
 public:
     void ShowTip(const QString&) override {}
-    void FrameKeyHook(int, int) override {}
+    void FrameKeyHook(int, int, bool) override {}
     QWidget* FrameWindow() override { return &window; }
     QWidget window;
 };

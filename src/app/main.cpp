@@ -1,11 +1,11 @@
 // Lookwise: the desktop parts catalogue. The frame's load is the whole start-up.
-#include <QApplication>
+#include "shared/LwApplication.h"
 
 #include "frame/MDILookwise.h"
 #include "frame/ProgramHooks.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    lw::LwApplication app(argc, argv);
     QApplication::setApplicationName("Lookwise");
     lw::InstallProgramHooks();
     lw::MDILookwise frame;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace lw {
 
@@ -16,6 +17,10 @@ std::optional<std::vector<std::string>> LoadNameList(const std::string& path, in
     const std::string& bytes = *read;
 
     long lines = static_cast<long>(bytes.size() / NameLineBytes);
+    // A last name whose line end is missing (or cut to its CR) is still a line.
+    const std::string_view rest = std::string_view(bytes).substr(static_cast<std::size_t>(lines) * NameLineBytes);
+    if (rest.size() >= NameChars && rest.find_first_not_of("\r\n", NameChars) == std::string_view::npos)
+        ++lines;
     const long toRead = dropLast ? std::max(0L, lines - 1) : lines;
 
     const std::string blank(static_cast<std::size_t>(slotWidth), ' ');

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSaveFile>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "frame/UpdateWiring.h"
 #include "faultcodes/frmFaultCodes.h"
 #include "lookup/frmPartsLookup.h"
+#include "mail/frmEmailer.h"
 #include "output/PartsListPrintout.h"
 #include "reverse/ReverseLookup.h"
 #include "platform/Prompt.h"
@@ -139,10 +142,12 @@ MDILookwise::MDILookwise() {
     layout->addWidget(toolbarArea_);
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setBackground(palette().brush(QPalette::Dark));
-    // Other windows open over the lookup window without taking its maximised place.
+    // Other windows open over the lookup window and keep their own size.
     mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The fitting sizes the lookup window for this area; all that can reach past it is the
+    // blank margin below the panes, which is no reason for scroll bars.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(mdiArea_, 1);
     setCentralWidget(central);
     BuildToolbar();
@@ -242,8 +247,8 @@ void MDILookwise::PlaceTipArea() {
     SetTwipsLeft(pctTip, tipLeft);
 }
 
-void MDILookwise::FrameKeyHook(int KeyCode, int /*Shift*/) {
-    if (KeyCode == 500) showMinimized();
+void MDILookwise::FrameKeyHook(int KeyCode, int /*Shift*/, bool OwnCode) {
+    if (OwnCode && KeyCode == MinimiseFrameCode) showMinimized();
 }
 
 frmPartsLookup* MDILookwise::PartsLookup() {
@@ -252,6 +257,10 @@ frmPartsLookup* MDILookwise::PartsLookup() {
         lookup_->ParentForm = this;
         lookup_->Hooks.EndProgram = [] { EndProgram(0); };
         lookup_->Hooks.Commands[1] = [this] { ShowFaultCodes(); };
+        lookup_->Hooks.TakeEmailRequest = [](QString& to, const QString& subject,
+                                             const QString& text, bool show) {
+            return TakeEmailRequest(to, subject, text, show);
+        };
         WireReverseLookup(*lookup_, [this](QWidget* form) { return AddChild(form); });
         WirePrinting(*lookup_);
         WireUpdating(*this, *lookup_);
@@ -377,11 +386,12 @@ bool MDILookwise::Form_Load() {
         step = 13;
         if (QFileInfo(c.PartsPath).lastModified().date().toString("MM/dd/yy") == "10/07/00")
             frameCaption_ = QStringLiteral("Lookwise (demo version, limited data)");
-        lookupSub_->showMaximized();
+        lookupSub_->show();
         lookup_->show();
         lookup_->activateWindow();
         for (int i : {0, 1, 2, 4, 5, 6, 7}) cmdBarBttn[static_cast<size_t>(i)]->setEnabled(true);
         StartupDone = true;
+        wasNormal_ = !isMaximized() && !isFullScreen() && !isMinimized();
         UpdateTitle();
 
         step = 14;
@@ -469,19 +479,45 @@ void MDILookwise::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) FrameResized();
 }
 
+// A maximise or restore arrives as a state change and a resize, a drag as many resizes: the
+// fitting runs once for what they add up to.
 void MDILookwise::FrameResized() {
-    if (!StartupDone) return;
+    if (!StartupDone || resizePending_) return;
+    resizePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        resizePending_ = false;
+        MDIForm_Resize();
+    });
+}
+
+void MDILookwise::MDIForm_Resize() {
     StartupContext& c = Ctx();
-    if (isMinimized()) {
-        // sizes stay as they were
-    } else if (isMaximized() || isFullScreen()) {
-        c.FrameWdth = static_cast<int>(std::lround(PxToTwips(width())));
-        c.FrameHght = static_cast<int>(std::lround(PxToTwips(height())));
-    } else {
-        c.FrameWdth = 12000;
-        c.FrameHght = 9000;
+    sizingStep_ = 0;
+    try {
+        const bool normal = !isMinimized() && !isMaximized() && !isFullScreen();
+        if (isMinimized()) {
+            // sizes stay as they were
+        } else if (!normal) {
+            c.FrameWdth = static_cast<int>(std::lround(PxToTwips(width())));
+            c.FrameHght = static_cast<int>(std::lround(PxToTwips(height())));
+        } else {
+            c.FrameWdth = 12000;
+            c.FrameHght = 9000;
+            // Restored, the frame takes the size the lookup window is then fitted to, so the
+            // window is neither cut off nor lost in a frame left at the screen's size. Only on
+            // the way into the restored state: a frame the user drags stays as dragged.
+            const QSize designed(TwipsToPx(c.FrameWdth), TwipsToPx(c.FrameHght));
+            if (!wasNormal_ && size() != designed) {
+                wasNormal_ = true;
+                resize(designed);  // its resize comes back here and fits
+                return;
+            }
+        }
+        if (!isMinimized()) wasNormal_ = normal;
+        DoSizing();
+    } catch (const std::exception& e) {
+        DoErrorMessage(ToLwError(e), QStringLiteral("MDILookwise.DoSizing"), sizingStep_);
     }
-    DoSizing();
 }
 
 void CenterForm(QWidget* form, QWidget* parent, short extraTop) {
@@ -551,16 +587,17 @@ void MDILookwise::DoSizing() {
         v.FrameHght = c.FrameHght;
     }
     frmPartsLookup* f = PartsLookup();
+    sizingStep_ = 1;
     // 1-2: what the panes may take, and the window's width.
     // A 16-bit number of twips; a screen taller than that could hold is held at its limit
     // rather than wrapped round to a negative height.
     const short available = static_cast<short>(std::clamp(c.FrameHght - 1400, -32768, 32767));
+    sizingStep_ = 2;
     const double lookupWidth = c.FrameWdth - 60;
-    SetTwipsLeft(f, 15);
-    SetTwipsTop(f, 0);
-    f->setProperty("lwTwipsWidth", lookupWidth);
+    PlaceLookupWindow(15, 0, lookupWidth, TwipsHeight(f));
 
     // 3-4: models take a little less than half; parts the rest.
+    sizingStep_ = 3;
     const double modelsWidth = (lookupWidth - 180) / 2.3 + 60;
     const double partsWidth = lookupWidth - modelsWidth - 75;
     SetTwipsWidth(f->pctModels, modelsWidth);
@@ -581,9 +618,11 @@ void MDILookwise::DoSizing() {
                                          TwipsWidth(f->pctShowWhere[1]) - 30);
 
     // 6: the tip area stays centred but clear of the Exit button.
+    sizingStep_ = 6;
     PlaceTipArea();
 
     // 7-8: fonts by screen width; empty panes.
+    sizingStep_ = 7;
     const int s = SlctFontSize();
     f->pctModels->SetFontSize(s);
     f->pctParts->SetFontSize(s);
@@ -600,6 +639,7 @@ void MDILookwise::DoSizing() {
     f->pctShowPart->hide();
 
     // 9: the row probe: how many lines of this font fit the available height.
+    sizingStep_ = 9;
     int written = 0;
     bool passed = false;
     for (int i = 1; i <= 50; ++i) {
@@ -615,6 +655,7 @@ void MDILookwise::DoSizing() {
     f->pctModels->Cls();
 
     // 10: each box as low as its font allows.
+    sizingStep_ = 10;
     for (QLineEdit* box : {f->txtModel, f->txtPart}) {
         SetTwipsTop(box, 0);
         SetTwipsHeight(box, 2000);
@@ -622,13 +663,15 @@ void MDILookwise::DoSizing() {
     }
 
     // 11-14: panes of RowQty rows; the window around them; the bands; the hints centred.
+    sizingStep_ = 11;
     const double paneHeight = f->LnHght / 2.5 + static_cast<double>(f->LnHght) * f->RowQty;
     SetTwipsTop(f->pctModels, TwipsHeight(f->txtModel) + 15);
     SetTwipsHeight(f->pctModels, paneHeight);
     SetTwipsTop(f->pctParts, TwipsHeight(f->txtPart) + 15);
     SetTwipsHeight(f->pctParts, TwipsHeight(f->pctModels));
-    f->setProperty("lwTwipsHeight",
-                   TwipsHeight(f->txtModel) + TwipsHeight(f->pctModels) + 540);
+    sizingStep_ = 12;
+    PlaceLookupWindow(15, 0, lookupWidth,
+                      TwipsHeight(f->txtModel) + TwipsHeight(f->pctModels) + 540);
     SetTwipsHeight(f->pctShowModel, (TwipsHeight(f->pctModels) - 90) / 40 + 45);
     SetTwipsHeight(f->pctShowPart, (TwipsHeight(f->pctParts) - 90) / 40 + 45);
     SetTwipsTop(f->pctShowWhere[0],
@@ -637,7 +680,19 @@ void MDILookwise::DoSizing() {
                 (TwipsHeight(f->txtPart) - TwipsHeight(f->pctShowWhere[1])) / 2);
 
     // 15-16
-    if (f->RowQty < 38) ScreenReminder();
+    sizingStep_ = 15;
+    if (f->RowQty < 38 && !reminderUnusable_) {
+        try {
+            ScreenReminder();
+        } catch (const LwError& e) {
+            // A counter that cannot be read or kept must not cost the user the program or the
+            // fitting: it is reported once, and the reminders stop for this session.
+            reminderUnusable_ = true;
+            DoErrorMessage(e, QStringLiteral("MDILookwise.DoSizing"), 15, QString(), QString(),
+                           false, false, QStringLiteral("ScrnMsgCnt"));
+        }
+    }
+    sizingStep_ = 16;
     f->ParentForm = this;
     if (f->isVisible()) {
         f->SetTabPositions();
@@ -645,25 +700,46 @@ void MDILookwise::DoSizing() {
     }
 }
 
+// The lookup window, placed and sized in twips inside the frame's window area. It is hosted
+// by a frameless child window, which takes exactly that place.
+void MDILookwise::PlaceLookupWindow(double left, double top, double width, double height) {
+    frmPartsLookup* f = PartsLookup();
+    SetTwipsGeometry(f, left, top, width, height);
+    if (!lookupSub_) return;
+    if (lookupSub_->isMaximized()) lookupSub_->showNormal();
+    lookupSub_->setGeometry(f->geometry());
+    f->setGeometry(lookupSub_->contentsRect());
+}
+
 void MDILookwise::ScreenReminder() {
     const StartupContext& c = Ctx();
     const int rows = lookup_->RowQty;
     int counter = 0;
-    QFile file(c.ScrnMsgCntPath);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) throw ErrorFromFile(file, "MDILookwise.DoSizing");
+    const QFileInfo info(c.ScrnMsgCntPath);
+    if (info.exists()) {
+        // Only an ordinary file is read: a folder or a pipe of that name is an error, never a
+        // wait. A count is a few digits; more than that is no count.
+        if (!info.isFile()) throw LwError(75, QString(), c.ScrnMsgCntPath);
+        QFile file(c.ScrnMsgCntPath);
+        if (!file.open(QIODevice::ReadOnly)) throw ErrorFromFile(file, c.ScrnMsgCntPath);
+        const QByteArray text = file.read(64);
+        if (file.error() != QFileDevice::NoError) throw ErrorFromFile(file, c.ScrnMsgCntPath);
         bool ok = false;
-        counter = QString::fromLatin1(file.readAll()).trimmed().toInt(&ok);
-        file.close();
-        if (!ok) throw LwError(13);  // a counter that is no number: type mismatch
+        counter = QString::fromLatin1(text).trimmed().toInt(&ok);
+        if (!ok) throw LwError(13, QString(), c.ScrnMsgCntPath);  // no number: type mismatch
     }
     const int n = counter + 1;
     const QString title = n < 5 ? QStringLiteral("Screen Setting Issues (%1 of 5 reminders)").arg(n)
                                 : QStringLiteral("Screen Setting Issues (Last Reminder)");
     if (n >= 6) return;
+    // The advice is for a maximised frame that a taskbar or panel keeps from the screen's
+    // full height: the working area is shorter than the screen, and so is the frame with its
+    // title bar and borders. (Its inside is always shorter than the screen under a window
+    // manager, taskbar or not.)
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const bool taskbar = screen && PxToTwips(screen->geometry().height()) > c.FrameHght &&
-                         isMaximized();
+    const bool taskbar = screen && isMaximized() &&
+                         screen->availableGeometry().height() < screen->geometry().height() &&
+                         frameGeometry().height() < screen->geometry().height();
     if (taskbar)
         MsgBox(QStringLiteral(
                    "On checking for useable screen area, it appears the available vertical space "
@@ -693,10 +769,12 @@ void MDILookwise::ScreenReminder() {
                                              "previously suggested), and/or that you")
                             : QString()),
            vbOKOnly, title);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ErrorFromFile(file, "MDILookwise.DoSizing");
-    file.write(QByteArray::number(n) + "\r\n");
-    file.close();
+    // Replaced whole where the folder allows, so a crash never leaves half a count.
+    QSaveFile out(c.ScrnMsgCntPath);
+    out.setDirectWriteFallback(true);
+    const QByteArray line = QByteArray::number(n) + "\r\n";
+    if (!out.open(QIODevice::WriteOnly) || out.write(line) != line.size() || !out.commit())
+        throw ErrorFromFile(out, c.ScrnMsgCntPath);
 }
 
 }  // namespace lw

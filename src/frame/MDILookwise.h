@@ -34,7 +34,7 @@ public:
 
     // LookupParent
     void ShowTip(const QString& text) override;
-    void FrameKeyHook(int KeyCode, int Shift) override;
+    void FrameKeyHook(int KeyCode, int Shift, bool OwnCode) override;
     QWidget* FrameWindow() override { return this; }
 
     frmPartsLookup* PartsLookup();  // created (loaded) on first use
@@ -49,6 +49,8 @@ public:
     QWidget* pctTip = nullptr;
     QLabel* lblTip = nullptr;
     bool StartupDone = false;
+    // A fitting is queued for a size or state change that has not been fitted yet.
+    bool FittingPending() const { return resizePending_; }
     // The print-screen watcher: every 500 ms it looks for a screen image on the clipboard.
     QTimer* Timer1 = nullptr;
     void Timer1_Timer();
@@ -67,7 +69,9 @@ private:
     void BuildToolbar();
     void ToolbarClick(int index);
     void FrameResized();
+    void MDIForm_Resize();
     void PlaceTipArea();
+    void PlaceLookupWindow(double left, double top, double width, double height);
     void ScreenReminder();
     void UpdateTitle();
     void Terminate(const QString& message, int icon);
@@ -78,6 +82,10 @@ private:
     frmPartsLookup* lookup_ = nullptr;
     QMdiSubWindow* lookupSub_ = nullptr;
     QString frameCaption_ = QStringLiteral("Lookwise");
+    double sizingStep_ = 0;         // how far the running DoSizing has come, for its report
+    bool resizePending_ = false;    // a fitting is queued for the frame's latest size or state
+    bool reminderUnusable_ = false; // the reminder counter failed once: no more reminders
+    bool wasNormal_ = false;        // the frame's state at the last fitting was restored
     void StartPrintScreenWatcher();
     bool printScreenAsking_ = false;  // one request per picture
     bool clipboardToLookAt_ = true;   // the clipboard changed since the watcher last looked

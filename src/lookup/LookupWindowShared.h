@@ -75,11 +75,7 @@ inline QString TipText(const QStringList& items, const QString& joiner = QString
 }
 
 // Failures of the routines the events start: the classic error number where one is known.
-inline LwError AsLwError(const std::exception& e) {
-    if (auto* lw = dynamic_cast<const LwError*>(&e)) return *lw;
-    if (dynamic_cast<const std::bad_alloc*>(&e)) return LwError(7);
-    return LwError(51, QString::fromLocal8Bit(e.what()));
-}
+inline LwError AsLwError(const std::exception& e) { return ToLwError(e); }
 
 
 }  // namespace lw::lookupwin

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <exception>
 
+#include "LwBuildSettings.h"
 #include "catalogue/NameLists.h"
 #include "catalogue/Records.h"
 #include "catalogue/modLwInTl.h"
@@ -157,18 +158,26 @@ void frmPartsLookup::BuildControls() {
 
     BuildTipSheet();
 
-    connect(txtModel, &QLineEdit::textChanged, this, [this] { txtModel_Change(); });
-    connect(txtPart, &QLineEdit::textChanged, this, [this] { txtPart_Change(); });
-    connect(pctModels, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int, double, double y) { pctModels_MouseDown(b, y); });
+    connect(txtModel, &QLineEdit::textChanged, this,
+            [this] { Trap("txtModel_Change", [this] { txtModel_Change(); }); });
+    connect(txtPart, &QLineEdit::textChanged, this,
+            [this] { Trap("txtPart_Change", [this] { txtPart_Change(); }); });
+    connect(pctModels, &PictureBox::MouseDown, this, [this](Qt::MouseButton b, int, double, double y) {
+        Trap("pctModels_MouseDown", [&] { pctModels_MouseDown(b, y); });
+    });
     connect(pctModels, &PictureBox::FocusGained, this, [this] { txtModel->setFocus(); });
     connect(pctParts, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int shift, double, double y) { pctParts_MouseDown(b, shift, y); });
-    connect(pctShowModel, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int, double, double) { pctShowModel_MouseDown(b); });
+            [this](Qt::MouseButton b, int shift, double, double y) {
+                Trap("pctParts_MouseDown", [&] { pctParts_MouseDown(b, shift, y); });
+            });
+    connect(pctShowModel, &PictureBox::MouseDown, this, [this](Qt::MouseButton b, int, double, double) {
+        Trap("pctShowModel_MouseDown", [&] { pctShowModel_MouseDown(b); });
+    });
     connect(pctShowModel, &PictureBox::FocusLost, this, [this] { pctParts->Cls(); });
     connect(pctShowPart, &PictureBox::MouseDown, this,
-            [this](Qt::MouseButton b, int shift, double, double y) { pctShowPart_MouseDown(b, shift, y); });
+            [this](Qt::MouseButton b, int shift, double, double y) {
+                Trap("pctShowPart_MouseDown", [&] { pctShowPart_MouseDown(b, shift, y); });
+            });
 
     for (QWidget* w : {static_cast<QWidget*>(txtModel), static_cast<QWidget*>(txtPart),
                        static_cast<QWidget*>(pctModels), static_cast<QWidget*>(pctParts),
@@ -302,6 +311,16 @@ void frmPartsLookup::SetCaption(const QString& caption) {
     if (windowTitle() == caption) return;
     setWindowTitle(caption);
     emit CaptionChanged(caption);
+}
+
+bool frmPartsLookup::Trap(const char* name, const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        DoErrorMessage(AsLwError(e), QStringLiteral("frmPartsLookup.") + QLatin1String(name));
+        return false;
+    }
 }
 
 void frmPartsLookup::Tip(const QString& text) {
@@ -449,7 +468,7 @@ void frmPartsLookup::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         // Minimising the lookup window minimises the frame instead.
         if (windowState() & Qt::WindowMinimized) {
-            if (ParentForm) ParentForm->FrameKeyHook(500, 0);
+            if (ParentForm) ParentForm->FrameKeyHook(MinimiseFrameCode, 0, true);
             setWindowState(windowState() & ~Qt::WindowMinimized);
         }
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
@@ -486,6 +505,8 @@ void frmPartsLookup::RunCommand(int n) {
             Hooks.Commands[n]();
         else if (n == 2)
             ShowTipSheet();
+        else if (n == 6)
+            SendFeedback();
     } catch (const std::exception& e) {
         const double step = (n >= 1 && n <= 4) ? n : 0;
         DoErrorMessage(AsLwError(e), QStringLiteral("frmPartsLookup.CmdBarBttn_Click"), step);
@@ -501,6 +522,30 @@ void frmPartsLookup::ShowTipSheet() {
     tbsInstrctn->raise();
     tbsInstrctn->setCurrentIndex(0);
     tbsInstrctn->setFocus();
+}
+
+FeedbackMail frmPartsLookup::ComposeFeedback() const {
+    // The model box goes in as typed; only the tests of it are trimmed.
+    const QString model = txtModel->text();
+    const bool modelTyped = !TrimSpaces(Enc(model)).empty();
+    if (modelTyped && st_.ModelRowRecord[0] == 0)
+        return {QStringLiteral("Notice Re Lookup Item That Was Wanted But Is Not Here"),
+                QStringLiteral("Searching on Model Number ") + model +
+                    QStringLiteral(", I was unable to find any matches.  Please add this model "
+                                   "to the Lookwise database.  Thank you")};
+    if (pctShowModel->isVisibleTo(this) && modelTyped)
+        return {QStringLiteral("Notice Re Lookup Item With Deficient Parts Listings"),
+                QStringLiteral("Looking for parts under Model Number ") + model +
+                    QStringLiteral(", I was unable to find some parts I wanted.  In particular I "
+                                   "wanted and thought I should be able to find . . . ")};
+    return {QStringLiteral("General Lookwise Feedback"), QStringLiteral("Hi:\r\n\r\nI'm . . . ")};
+}
+
+void frmPartsLookup::SendFeedback() {
+    const FeedbackMail mail = ComposeFeedback();
+    QString sendTo = QString::fromUtf8(lwbuild::FeedbackEmail);
+    // The user sees and edits the mail in the mail program before it goes.
+    if (Hooks.TakeEmailRequest) Hooks.TakeEmailRequest(sendTo, mail.Subject, mail.MessageText, true);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -47,9 +47,20 @@ struct LookupHooks {
     std::function<void()> EndProgram;
     // Whether both web-site credentials are stored (drives the update reminder timer).
     std::function<bool()> UpdateCredentialsStored;
+    // Hands one mail to the user's mail program (recipient, subject, text, whether the user
+    // sees it before it goes). Command 6 sends its feedback through it.
+    std::function<bool(QString& SendTo, const QString& Subject, const QString& MessageText,
+                       bool WhthrToShwBfrSnd)>
+        TakeEmailRequest;
     // The update reminder's tick (Timer1) and the refresh of the price file's date.
     std::function<void()> Timer1_Timer;
     std::function<void()> SetPriceRevisionDate;
+};
+
+// A feedback mail as command 6 composes it from the window's state.
+struct FeedbackMail {
+    QString Subject;
+    QString MessageText;
 };
 
 // The window's own state, readable by the frame, other windows and tests.
@@ -140,6 +151,8 @@ public:
     void SetUserUpdateBasis();
     // Presses command button n (0..6).
     void RunCommand(int n);
+    // Command 6: the feedback mail for what the window shows now.
+    FeedbackMail ComposeFeedback() const;
 
 signals:
     void CaptionChanged(const QString& caption);
@@ -153,6 +166,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Runs the work of one event. A failure in it is reported as the event's own
+    // ("frmPartsLookup." + name) and the window stays as it was; false then.
+    bool Trap(const char* name, const std::function<void()>& work);
     void BuildControls();
     void BuildTipSheet();
     void SetCaption(const QString& caption);
@@ -176,6 +192,7 @@ private:
     void pctShowModel_MouseDown(Qt::MouseButton button);
     void pctShowPart_MouseDown(Qt::MouseButton button, int shift, double y);
     void ShowTipSheet();
+    void SendFeedback();
     void SetTextQuietly(QLineEdit* box, const QString& text);
     void FitResultsStrip(int i);
     QString BrandName(int index, bool* ok = nullptr) const;
@@ -184,6 +201,10 @@ private:
     bool loaded_ = false;
     bool forwardingKey_ = false;
     double detailUpShift_ = 0;  // how far the detail box was moved up to open upwards
+    // The parts list a detail line was followed from (what was typed, the page shown), so
+    // that backing out brings that list back rather than one built from the followed number.
+    QString typedPartBeforeJump_;
+    std::array<std::int32_t, MaxRows + 1> partRowsBeforeJump_{};
 };
 
 }  // namespace lw

@@ -72,9 +72,16 @@ bool frmPartsLookup::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         if (forwardingKey_) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        bool consumed = Form_KeyDown(ke->key(), ke->modifiers());
-        if (!consumed && watched == txtModel) consumed = txtModel_KeyDown(ke->key());
-        if (!consumed && watched == txtPart) consumed = txtPart_KeyDown(ke->key());
+        bool consumed = false;
+        // A key whose work failed has been reported; it goes no further.
+        if (!Trap("Form_KeyDown", [&] { consumed = Form_KeyDown(ke->key(), ke->modifiers()); }))
+            return true;
+        if (!consumed && watched == txtModel &&
+            !Trap("txtModel_KeyDown", [&] { consumed = txtModel_KeyDown(ke->key()); }))
+            return true;
+        if (!consumed && watched == txtPart &&
+            !Trap("txtPart_KeyDown", [&] { consumed = txtPart_KeyDown(ke->key()); }))
+            return true;
         if (!consumed) {
             const int key = ke->key();
             // Neither Esc nor Enter reaches a control.
@@ -106,8 +113,8 @@ bool frmPartsLookup::eventFilter(QObject* watched, QEvent* event) {
         st_.CtrlHeld = false;
         return false;
     case QEvent::FocusIn:
-        if (watched == txtModel) txtModel_GotFocus();
-        else if (watched == txtPart) txtPart_GotFocus();
+        if (watched == txtModel) Trap("txtModel_GotFocus", [this] { txtModel_GotFocus(); });
+        else if (watched == txtPart) Trap("txtPart_GotFocus", [this] { txtPart_GotFocus(); });
         return false;
     case QEvent::MouseButtonPress:
         if (watched == txtModel || watched == txtPart) {
@@ -128,7 +135,10 @@ bool frmPartsLookup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmPartsLookup::keyPressEvent(QKeyEvent* event) {
-    if (!Form_KeyDown(event->key(), event->modifiers())) QWidget::keyPressEvent(event);
+    bool consumed = false;
+    if (!Trap("Form_KeyDown", [&] { consumed = Form_KeyDown(event->key(), event->modifiers()); }))
+        return;
+    if (!consumed) QWidget::keyPressEvent(event);
 }
 
 void frmPartsLookup::keyReleaseEvent(QKeyEvent* event) {
@@ -138,7 +148,7 @@ void frmPartsLookup::keyReleaseEvent(QKeyEvent* event) {
 
 bool frmPartsLookup::Form_KeyDown(int key, Qt::KeyboardModifiers mods) {
     const int shift = ShiftBits(mods);
-    if (ParentForm) ParentForm->FrameKeyHook(key, shift);
+    if (ParentForm) ParentForm->FrameKeyHook(key, shift, false);
     const bool altAlone = shift == 4;
     const bool ctrlAlone = shift == 2;
     switch (key) {
@@ -277,6 +287,8 @@ void frmPartsLookup::ReactToRightMouseButton(std::int32_t RcrdNmbr, int Shift) {
     if (!OpenPartsLookupFiles()) return;
     ReadPart(RcrdNmbr);
     const PartRecord& p = CurPart();
+    // A row whose link names no part (drawn with blanks and "------") is an empty row.
+    if (TrimSpaces(Untrimmed(p.PrtNmbr)).empty()) return;
     if (Shift & 7) {
         DoReverseLookup(Dec(Untrimmed(p.PrtNmbr)), Dec(Untrimmed(p.PrtDesc)));
     } else {

@@ -272,6 +272,12 @@ void frmPartsLookup::SlctApprprtMdlsPgForShow() {
 }
 
 void frmPartsLookup::SlctApprprtPrtsPgForShow() {
+    if (st_.JumpedFromDetail) {
+        // The pane shows a followed number's listing: the remembered mode means the list the
+        // part was picked from, typed text and page as they were.
+        st_.TypedPart = typedPartBeforeJump_;
+        st_.PartRowRecord = partRowsBeforeJump_;
+    }
     st_.JumpedFromDetail = false;
     if (st_.PrtsShowMode == FullList)
         ShowPrtsPage(st_.PartRowRecord[0]);
@@ -520,7 +526,11 @@ void frmPartsLookup::SelectListedPart(int ListNmbr) {
     pctShowPart->hide();
     pctShowPart->Cls();
     const double top = static_cast<double>(LnHght) * ListNmbr - 30;
-    SetTwipsGeometry(pctShowPart, TwipsLeft(pctShowPart), top, TwipsWidth(pctShowPart), 2000);
+    // The box keeps only what is drawn inside it: while it is drawn it must hold all seven
+    // lines it can show, which at large fonts is more than the customary 2000 twips.
+    const double drawingHeight = std::max(2000.0, 45.0 + 7.0 * LnHght);
+    SetTwipsGeometry(pctShowPart, TwipsLeft(pctShowPart), top, TwipsWidth(pctShowPart),
+                     drawingHeight);
     detailUpShift_ = 0;
 
     int k = 1;
@@ -593,6 +603,10 @@ void frmPartsLookup::pctShowPart_MouseDown(Qt::MouseButton button, int shift, do
     }
     const QString target = (n >= 0 && n <= 9) ? st_.DetailLinePrtNmbr[n] : QString();
     const std::string remembered = st_.PrtsShowMode;
+    if (!st_.JumpedFromDetail) {
+        typedPartBeforeJump_ = st_.TypedPart;
+        partRowsBeforeJump_ = st_.PartRowRecord;
+    }
     pctParts->Cls();
     // The new listing may be shorter than the old one; no stale row may stay pickable.
     st_.PartRowRecord.fill(0);

@@ -6,7 +6,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QFileInfo>
+#include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "mail/modGetDefaultMailClient.h"
 #include "platform/Prompt.h"
@@ -21,9 +24,10 @@ namespace {
 
 const QString BL = QStringLiteral("\n\n");
 constexpr int RetryLimit = 10;
-// How long the hand-over may take before the mail client counts as having the message: some
-// clients keep xdg-email waiting for as long as their compose window is open.
-constexpr int HandOverWaitMs = 60000;
+// How long the hand-over is watched before the mail counts as handed over: long enough to see
+// xdg-email refuse it at once, short enough that nothing waits on a mail program that keeps
+// xdg-email running while its compose window is open. A failure after that is still told.
+constexpr int HandOverGraceMs = 2000;
 
 // Classic mail error numbers that the hand-over's failures map onto.
 constexpr int MailUserAbort = 32001;
@@ -36,50 +40,59 @@ constexpr int MailInvalidRecips = 32025;
 constexpr int MailNotSupported = 32026;
 constexpr int ComponentMissing = 339;
 
-// Runs xdg-email and turns its outcome into a classic mail error (nothing when it worked).
-// Exit codes of xdg-email: 1 bad arguments, 2 a file is missing, 3 no mail handler, 4 the
-// handler failed, 5 a file cannot be read.
-void HandOver(const QString& program, const QStringList& args) {
-    auto* proc = new QProcess;
-    std::unique_ptr<QProcess> owned(proc);
+void ShowSendFailure(const LwError& e);
+
+// The classic mail error for how xdg-email ended (none when it worked). Exit codes of
+// xdg-email: 1 bad arguments, 2 a file is missing, 3 no mail handler, 4 the handler failed,
+// 5 a file cannot be read.
+std::optional<LwError> ExitError(int exitCode, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit)
+        return LwError(MailFailure, QStringLiteral("Unspecified failure has occurred"));
+    switch (exitCode) {
+        case 0: return std::nullopt;
+        case 1: return LwError(MailInvalidMessage, QStringLiteral("Invalid message"));
+        case 2: return LwError(MailAttachmentNotFound, QStringLiteral("Attachment not found"));
+        case 3:
+            return LwError(MailNotSupported,
+                           QStringLiteral("No mail program is set to handle 'mailto' links"));
+        case 5: return LwError(MailAttachmentOpenFailure, QStringLiteral("Cannot open attachment"));
+        default: return LwError(MailFailure, QStringLiteral("Unspecified failure has occurred"));
+    }
+}
+
+// Runs xdg-email with the one mailto URL. A failure within the grace time is thrown as its
+// classic mail error; after it, the mail is with the mail program, and a failure exit that
+// still comes is told to the user then.
+void HandOver(const QString& program, const QString& url) {
+    auto proc = std::make_unique<QProcess>();
     proc->setProgram(program);
-    proc->setArguments(args);
+    proc->setArguments({url});
     proc->setStandardInputFile(QProcess::nullDevice());
     proc->setStandardOutputFile(QProcess::nullDevice());
     proc->start();
     if (!proc->waitForStarted(10000))
         throw LwError(ComponentMissing, QString(), QStringLiteral("xdg-email"));
     if (proc->state() != QProcess::NotRunning) {
-        // Let windows repaint while the mail client takes the message.
+        // Let windows repaint while the mail program takes the message.
         QEventLoop loop;
-        QObject::connect(proc, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(HandOverWaitMs, &loop, &QEventLoop::quit);
+        QObject::connect(proc.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(HandOverGraceMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (proc->state() != QProcess::NotRunning) {
-        // Still busy: the client's window is up with the message. Leave it running.
-        QObject::connect(proc, &QProcess::finished, proc, &QObject::deleteLater);
-        proc->setParent(QCoreApplication::instance());
-        owned.release();
+        QProcess* running = proc.release();
+        running->setParent(QCoreApplication::instance());
+        QObject::connect(running, &QProcess::finished, running,
+                         [running](int exitCode, QProcess::ExitStatus status) {
+                             running->deleteLater();
+                             if (const auto e = ExitError(exitCode, status)) {
+                                 QApplication::beep();
+                                 ShowSendFailure(*e);
+                             }
+                         });
         return;
     }
-    if (proc->exitStatus() != QProcess::NormalExit)
-        throw LwError(MailFailure, QStringLiteral("Unspecified failure has occurred"));
-    switch (proc->exitCode()) {
-        case 0:
-            return;
-        case 1:
-            throw LwError(MailInvalidMessage, QStringLiteral("Invalid message"));
-        case 2:
-            throw LwError(MailAttachmentNotFound, QStringLiteral("Attachment not found"));
-        case 3:
-            throw LwError(MailNotSupported,
-                          QStringLiteral("No mail program is set to handle 'mailto' links"));
-        case 5:
-            throw LwError(MailAttachmentOpenFailure, QStringLiteral("Cannot open attachment"));
-        default:
-            throw LwError(MailFailure, QStringLiteral("Unspecified failure has occurred"));
-    }
+    if (const auto e = ExitError(proc->exitCode(), proc->exitStatus())) throw *e;
 }
 
 void ShowComponentMissing() {
@@ -132,14 +145,53 @@ void ShowSendFailure(const LwError& e) {
                           "Application-Initiated Email Request"));
 }
 
-// xdg-email writes every line break as CR LF itself; a CR of ours would arrive doubled.
-QString PlainLineBreaks(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+}  // namespace
+
+bool IsMailAddress(const QString& address) {
+    if (address.contains(QLatin1String("mailto:"), Qt::CaseInsensitive)) return false;
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')) || at == address.size() - 1)
+        return false;
+    const QString local = address.left(at);
+    const QString domain = address.mid(at + 1);
+    // Letters of any script count; among ASCII only what an address may hold outside quotes.
+    static const QString localMarks = QStringLiteral("!#$%&'*+/=^_`{|}~-.");
+    for (QChar c : local) {
+        if (c.unicode() > 127 ? !c.isLetterOrNumber() : !(c.isLetterOrNumber() || localMarks.contains(c)))
+            return false;
+    }
+    if (local.startsWith(QLatin1Char('.')) || local.endsWith(QLatin1Char('.'))) return false;
+    for (QChar c : domain) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.'))) return false;
+    }
+    return !domain.startsWith(QLatin1Char('.')) && !domain.endsWith(QLatin1Char('.')) &&
+           !domain.contains(QLatin1String(".."));
 }
 
-}  // namespace
+QString MailtoUrl(const QStringList& recipients, const QString& subject, const QString& body,
+                  const QStringList& attachments) {
+    // Every line break goes as CR LF, whatever the text used.
+    auto crlf = [](QString text) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        return text;
+    };
+    // UTF-8, every byte but the unreserved ones percent-encoded (the address keeps its "@").
+    auto encode = [](const QString& text, const QByteArray& keep = QByteArray()) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text, keep));
+    };
+    QStringList to;
+    for (const QString& r : recipients) to << encode(r, "@");
+    QStringList fields;
+    if (!subject.isEmpty()) fields << QStringLiteral("subject=") + encode(crlf(subject));
+    if (!body.isEmpty()) fields << QStringLiteral("body=") + encode(crlf(body));
+    for (const QString& file : attachments)
+        fields << QStringLiteral("attach=") + encode(QFileInfo(file).absoluteFilePath());
+    QString url = QStringLiteral("mailto:") + to.join(QLatin1Char(','));
+    if (!fields.isEmpty()) url += QLatin1Char('?') + fields.join(QLatin1Char('&'));
+    return url;
+}
 
 bool TakeEmailRequest(QString& SendTo, const QString& Subject, const QString& MessageText,
                       bool WhthrToShwBfrSnd, const QStringList& Attachments) {
@@ -241,30 +293,24 @@ bool frmEmailer::RunSendSequence(const QString& SendTo, const QString& Subject,
         for (const QString& item : SendTo.split(QLatin1Char(';'))) {
             const QString address = TrimBlanks(item);
             if (address.isEmpty()) continue;
-            // xdg-email takes only addresses here; anything else (or a leading "-", which it
-            // would read as an option) is a recipient the mail system cannot accept.
-            if (!address.contains(QLatin1Char('@')) || address.startsWith(QLatin1Char('-')) ||
-                address.contains(QLatin1Char('\n')) || address.contains(QLatin1Char('\r')))
+            // Only an address goes into the mail: anything else is a recipient the mail
+            // system cannot accept, refused before it reaches a command line.
+            if (!IsMailAddress(address))
                 throw LwError(MailInvalidRecips, QStringLiteral("Invalid recipients"));
             recipients << address;
         }
 
+        // The whole message goes as one mailto URL built here: xdg-email passes its other
+        // arguments through the shell's echo, which eats backslash sequences, while a URL
+        // of percent-encoded UTF-8 reaches the mail program character for character.
         step = 7;
-        QStringList args{QStringLiteral("--utf8")};
-        step = 8;
-        // xdg-email refuses an empty subject or body argument: leave them out instead.
-        if (!Subject.isEmpty()) args << QStringLiteral("--subject") << Subject;
-        if (!MessageText.isEmpty())
-            args << QStringLiteral("--body") << PlainLineBreaks(MessageText);
-        step = 8.5;
-        for (const QString& file : AttachmentList) args << QStringLiteral("--attach") << file;
-        args << recipients;
+        const QString url = MailtoUrl(recipients, Subject, MessageText, AttachmentList);
 
         QCoreApplication::processEvents();
         step = 9;
         for (;;) {
             try {
-                HandOver(program, args);
+                HandOver(program, url);
                 break;
             } catch (const LwError& e) {
                 if (e.Number() == MailFailure && retries < RetryLimit) {

@@ -1,7 +1,7 @@
 // Hands one mail (recipients, subject, text, attachments) to the user's own mail client,
 // whose compose window shows it for the user to review and send. The program never talks to
-// a mail server itself. The hand-over is xdg-email (found on PATH), with its arguments as a
-// list, never through a shell.
+// a mail server itself. The hand-over is xdg-email (found on PATH), given one mailto URL that
+// holds the whole message, never through a shell.
 #pragma once
 
 #include <QString>
@@ -32,6 +32,15 @@ private:
                          bool WhthrToShwBfrSnd, bool& WhetherToResolve, int& retries,
                          bool secondRun);
 };
+
+// Whether text is one mail address, local@domain, and nothing else (no name, no second
+// address, no "?", "mailto:", blanks or line breaks).
+bool IsMailAddress(const QString& address);
+
+// The RFC 6068 mailto URL of a message: addresses, subject, body (line breaks as CR LF) and
+// attached files, percent-encoded as UTF-8.
+QString MailtoUrl(const QStringList& recipients, const QString& subject, const QString& body,
+                  const QStringList& attachments = QStringList());
 
 // One request on a fresh frmEmailer, released at the end.
 bool TakeEmailRequest(QString& SendTo, const QString& Subject, const QString& MessageText,

@@ -7,14 +7,18 @@
 #include <QShowEvent>
 #include <memory>
 
+#include "shared/LwApplication.h"
 #include "shared/Twips.h"
 #include "shared/frmOptions.h"
 
 namespace lw {
 
 namespace {
-std::unique_ptr<frmPrcnt>& Instance() {
-    static std::unique_ptr<frmPrcnt> instance;
+// A plain pointer: the window must never be destroyed by a static destructor, which runs
+// after the application object (or, when the program ends at once, beside a half-ended
+// one) and crashes. It is unloaded with the application object instead.
+frmPrcnt*& Instance() {
+    static frmPrcnt* instance = nullptr;
     return instance;
 }
 
@@ -97,12 +101,16 @@ bool frmPrcnt::eventFilter(QObject* watched, QEvent* e) {
 }
 
 frmPrcnt& Prcnt() {
-    if (!Instance()) Instance() = std::make_unique<frmPrcnt>();
+    if (!Instance()) {
+        Instance() = new frmPrcnt();
+        UnloadWithProgram(UnloadPrcnt);
+    }
     return *Instance();
 }
 
 void UnloadPrcnt() {
-    Instance().reset();
+    delete Instance();
+    Instance() = nullptr;
 }
 
 }  // namespace lw

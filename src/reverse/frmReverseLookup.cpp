@@ -327,16 +327,18 @@ void frmReverseLookup::closeEvent(QCloseEvent* event) {
 
 bool frmReverseLookup::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lstModels->viewport()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only a mouse event is read as one: the viewport sees every kind of event.
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // The right button picks its row by the list's own row arithmetic on release.
-            if (mouse->button() == Qt::RightButton) return true;
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
             break;
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
             lstModels_MouseUp(mouse->button(), PxToTwips(mouse->position().y()));
             return mouse->button() == Qt::RightButton;
+        }
         default:
             break;
         }
@@ -359,8 +361,9 @@ void frmReverseLookup::lstModels_MouseUp(Qt::MouseButton button, double yTwips) 
             return;
         }
         if (auto rec = SelectedModel(); rec && lookup_) lookup_->ShowPartsForModel(*rec);
-    } catch (...) {
-        // A click on a result never stops the program.
+    } catch (const std::exception& e) {
+        // Reported, and the window stays as it was.
+        DoErrorMessage(ToLwError(e), QStringLiteral("frmReverseLookup.lstModels_MouseUp"));
     }
 }
 
@@ -369,7 +372,8 @@ void frmReverseLookup::lstModels_KeyUp(int key) {
         return;
     try {
         if (auto rec = SelectedModel(); rec && lookup_) lookup_->ShowPartsForModel(*rec);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        DoErrorMessage(ToLwError(e), QStringLiteral("frmReverseLookup.lstModels_KeyUp"));
     }
 }
 

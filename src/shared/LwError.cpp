@@ -1,5 +1,7 @@
 #include "shared/LwError.h"
 
+#include <new>
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -77,6 +79,12 @@ LwError ErrorFromErrno(int err, const QString& source) {
     QString text = ClassicErrorText(number);
     if (number == 75) text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + ')';
     return LwError(number, text, source);
+}
+
+LwError ToLwError(const std::exception& e) {
+    if (auto* lw = dynamic_cast<const LwError*>(&e)) return *lw;
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return LwError(7);
+    return LwError(51, QString::fromLocal8Bit(e.what()));
 }
 
 LwError ErrorFromFile(const QFileDevice& file, const QString& source) {

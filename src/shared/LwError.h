@@ -34,6 +34,10 @@ QString ClassicErrorText(int number);
 // ENOSPC 61, EEXIST 58, EROFS 75, ...; anything else 75 "Path/File access error").
 int ClassicNumberFromErrno(int err);
 LwError ErrorFromErrno(int err, const QString& source = QString());
+// Any failure as the program's error: an LwError as it is, out of memory as 7, anything else
+// as 51 (internal error) with its own words.
+LwError ToLwError(const std::exception& e);
+
 // Classic number for a failed QFile operation.
 LwError ErrorFromFile(const QFileDevice& file, const QString& source = QString());
 

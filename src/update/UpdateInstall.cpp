@@ -1,5 +1,8 @@
 #include "update/UpdateInstall.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,7 @@
 #include "shared/LwError.h"
 #include "shared/ModSharedItems.h"
 #include "shared/StartupContext.h"
+#include "lwsfx/SfxPayload.h"
 #include "signature/UpdateSignature.h"
 
 namespace lw {
@@ -53,6 +57,32 @@ QString DefaultUnzipFolder() {
     return setting;
 }
 
+QString UnzipFolderProposedBy(const QString& updatePath) {
+    // Non-blocking, so a FIFO put where the update should be cannot hang the look.
+    const int fd = ::open(QFile::encodeName(updatePath).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return DefaultUnzipFolder();
+    QString folder = DefaultUnzipFolder();
+    // The folder is read from the same open file whose signature held, so what is named is what
+    // the maker signed.
+    const lwsig::Verdict verdict = lwsig::VerifyFile(fd, lwbuild::SigningPublicKey);
+    lwsfx::SfxPayload payload;
+    std::string error;
+    if (verdict.Ok() && lwsfx::ReadSfxPayload(fd, verdict.contentLength, payload, error) &&
+        !payload.defaultFolder.empty())
+        folder = QString::fromStdString(
+            lwsfx::ExpandHome(payload.defaultFolder, QDir::homePath().toStdString()));
+    ::close(fd);
+    return folder;
+}
+
+bool SameFolder(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty();
+    if (QDir::cleanPath(a) == QDir::cleanPath(b)) return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
 void InstallDownloadedUpdate(QString& UnzipTarget, const QString& UnzipToPath,
                              const QString& UnzipDefault) {
     double step = 1;
@@ -81,9 +111,11 @@ void InstallDownloadedUpdate(QString& UnzipTarget, const QString& UnzipToPath,
             instruction = QStringLiteral("When that appears (and IF your installation is a "
                                          "standard one), just hit 'Enter' on your keyboard to "
                                          "'Unzip' the update.");
-        } else if (UnzipToPath != UnzipDefault) {
-            // Folder names are told exactly as they are: on this file system a name in another
-            // case is another folder, and the update would unzip where nothing uses it.
+        } else if (!SameFolder(UnzipToPath, UnzipDefault)) {
+            // Compared as folders: the program's folder, told with its closing "/", is the
+            // update's own default when the program lies there, and the user must not be told
+            // to change a folder into itself. Folder names are told exactly as they are: on
+            // this file system a name in another case is another folder.
             instruction = QStringLiteral("In your case, the default 'Unzip To' path is NOT what's "
                                          "needed.  Prior to Unzipping, YOU'LL NEED TO CHANGE IT, "
                                          "as follows:") +

@@ -314,8 +314,11 @@ void frmInternetUpdater::ManageUpdateRequestLW() {
                     TimerOn();
                     return;
                 }
+                // Named as the update's own "Unzip To" box will show it, so what the user is told
+                // to change is what they see.
                 if (matched)
-                    CloseDownDoUpdateAndWaitForRestart(Ctx().OprtvAppPath, DefaultUnzipFolder());
+                    CloseDownDoUpdateAndWaitForRestart(Ctx().OprtvAppPath,
+                                                       UnzipFolderProposedBy(Ctx().LwUpdatePath));
                 else
                     CloseDownDoUpdateAndWaitForRestart(QString(), QString());
             }

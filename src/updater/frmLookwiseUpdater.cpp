@@ -41,15 +41,15 @@ UpdaterOutside RealOutside() {
                         title, text, QMessageBox::Ok);
         box.exec();
     };
-    o.RunAndWait = [](const QString& program, const QString& folder) {
+    o.RunAndWait = [](const QString& program, const QString& folder) -> std::optional<int> {
         QProcess p;
         p.setProgram(program);
         p.setWorkingDirectory(folder);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start();
-        if (!p.waitForStarted(-1)) return false;
-        p.waitForFinished(-1);  // its exit code does not matter: a cancelled unzip still restarts
-        return true;
+        if (!p.waitForStarted(-1)) return std::nullopt;
+        p.waitForFinished(-1);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     o.Start = [](const QString& program, const QString& folder) {
         return QProcess::startDetached(program, {}, folder);
@@ -74,7 +74,14 @@ void RunUpdate(const QString& ownFolder, const UpdaterOutside& outside) {
                 lwsig::VerifyFile(QFile::encodeName(updatePath).toStdString(), outside.PublicKey);
             bool ran = false;
             if (verdict.Ok()) {
-                ran = MakeRunnable(updatePath) && outside.RunAndWait(updatePath, ownFolder);
+                // The exit code does not decide the restart: a cancelled unzip restarts too.
+                const std::optional<int> exit =
+                    MakeRunnable(updatePath) ? outside.RunAndWait(updatePath, ownFolder) : std::nullopt;
+                ran = exit.has_value();
+                // Unzipped in full: the update has served. Left behind it would take the room
+                // of a whole catalogue and could later put this edition back over a newer one.
+                // After a cancel it stays, so the user can run it again.
+                if (exit == 0) QFile::remove(updatePath);
             } else {
                 std::fprintf(stderr, "LookwiseUpdater: %s: %s\n", qPrintable(updatePath),
                              verdict.reason.c_str());

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace lwupdater {
@@ -16,8 +17,9 @@ enum class Icon { Information, Exclamation, None };
 struct UpdaterOutside {
     // A message box with OK only.
     std::function<void(const QString& text, const QString& title, Icon icon)> Say;
-    // Runs program in folder and waits until it ends; false when it could not be started.
-    std::function<bool(const QString& program, const QString& folder)> RunAndWait;
+    // Runs program in folder and waits until it ends: its exit code (-1 when it crashed), or
+    // nullopt when it could not be started.
+    std::function<std::optional<int>(const QString& program, const QString& folder)> RunAndWait;
     // Starts program in folder and returns at once; false when it could not be started.
     std::function<bool(const QString& program, const QString& folder)> Start;
     // The maker's public key that the update must be signed with.

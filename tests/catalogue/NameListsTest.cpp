@@ -72,6 +72,28 @@ TEST(NameListsTest, ShortLinesNeverPutLineBreaksOrControlsIntoNames) {
     }
 }
 
+// A file whose last line lost its CR LF (or its LF) keeps that last name, as it would with it.
+TEST(NameListsTest, LastLineWithoutItsLineEndKeepsItsName) {
+    test::FixtureDir dir;
+    const std::string full = Lines(3, "Brand ");
+    ASSERT_TRUE(WriteBytes(dir.File("TypesWhole"), full));
+    const auto wholeTypes = LoadTypeNames(dir.File("TypesWhole"));
+    ASSERT_TRUE(wholeTypes);
+    for (const std::string& cut : {full.substr(0, full.size() - 2), full.substr(0, full.size() - 1)}) {
+        ASSERT_TRUE(WriteBytes(dir.File("Brands"), cut));
+        const auto brands = LoadBrandNames(dir.File("Brands"));
+        ASSERT_TRUE(brands);
+        ASSERT_EQ(brands->size(), 5u) << cut.size() << " bytes";
+        EXPECT_EQ((*brands)[3], "Brand 3" + std::string(17, ' '));
+        ASSERT_TRUE(WriteBytes(dir.File("Types"), cut));
+        const auto types = LoadTypeNames(dir.File("Types"));
+        ASSERT_TRUE(types);
+        // Types read one line fewer, exactly as for the same file with its line end.
+        EXPECT_EQ(*types, *wholeTypes);
+        EXPECT_EQ((*types)[2], "Brand 2         ");
+    }
+}
+
 TEST(NameListsTest, MissingFileOrNoRegularFileIsNoList) {
     test::FixtureDir dir;
     EXPECT_FALSE(LoadBrandNames(dir.File("Brands")));

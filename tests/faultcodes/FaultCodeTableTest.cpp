@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <functional>
 
@@ -168,6 +169,78 @@ TEST_F(ShippedTable, EveryEntryHasThreeNonEmptyPiecesAndOnlyCrLfBreaks) {
                 EXPECT_FALSE(pieces[0].contains(QLatin1Char('\n'))) << e.toStdString();
                 EXPECT_FALSE(bareBreak.match(e).hasMatch()) << e.toStdString();
             }
+}
+
+// A code means one thing under its heading: a code listed twice must say the same thing, and
+// a way to test for a fault is advice (an INFO row), not a second meaning of the code.
+TEST_F(ShippedTable, NoHeadingGivesOneCodeTwoMeanings) {
+    const FaultCodeTable& t = *table_;
+    for (int i = 0; i < FaultBrandSlots && !t.brands[i].isEmpty(); ++i)
+        for (int j = 0; j < FaultHeadingSlots && !t.headings[i][j].isEmpty(); ++j) {
+            QMap<QString, QString> meaning;
+            for (int k = 0; k < FaultEntrySlots && !t.entries[i][j][k].isEmpty(); ++k) {
+                const QStringList pieces = t.entries[i][j][k].split(QLatin1Char('|'));
+                const QString code = pieces.value(0);
+                if (code == "INFO" || code == "Added Note") continue;
+                if (meaning.contains(code))
+                    ADD_FAILURE() << t.brands[i].toStdString() << " / " << t.headings[i][j].toStdString()
+                                  << ": " << code.toStdString() << " is both '"
+                                  << meaning[code].toStdString() << "' and '"
+                                  << pieces.value(1).toStdString() << "'";
+                meaning[code] = pieces.value(1);
+            }
+        }
+    // ADMIRAL's F1 is the touch pad; telling it from the clock is a procedure, given as INFO.
+    int f1 = 0;
+    QString procedure;
+    for (int k = 0; k < FaultEntrySlots && !t.entries[0][0][k].isEmpty(); ++k) {
+        const QString& e = t.entries[0][0][k];
+        if (e.startsWith("F1|")) ++f1;
+        if (e.contains("Unplug the flat touch pad ribbon")) procedure = e;
+    }
+    EXPECT_EQ(f1, 1);
+    EXPECT_TRUE(procedure.startsWith("INFO|")) << procedure.toStdString();
+}
+
+// Where a brand's chart is its sister brand's, one INFO row of the heading says so.
+TEST_F(ShippedTable, SisterBrandsSayOnceWhoseCodesTheyShare) {
+    const FaultCodeTable& t = *table_;
+    struct Case {
+        const char* brand;
+        const char* heading;
+        const char* sister;
+    } cases[] = {
+        {"CALORIC", "Range/Oven (glass link, Electronic Range Control [ERC])", "Amana"},
+        {"HOTPOINT", "Range/Oven", "GE"},
+        {"RCA", "Range/Oven", "GE"},
+        {"TAPPAN", "Range/Oven", "Frigidaire"},
+        {"MAGIC CHEF", "Range/Oven", "Jenn-Air"},
+        {"KITCHENAID", "Range/Oven (2-digit codes)", "Whirlpool"},
+        {"KITCHENAID", "Range/Oven (4-digit codes)", "Whirlpool"},
+        {"ROPER",
+         "Range/Oven (2-digit codes) [not valid for 'Y' lines; if there is a 'Y' near the end of the "
+         "model, do not use this chart]",
+         "Whirlpool"},
+        {"ROPER",
+         "Range/Oven (4-digit codes) [not valid for 'Y' lines; if there is a 'Y' near the end of the "
+         "model, do not use this chart]",
+         "Whirlpool"},
+    };
+    for (const Case& c : cases) {
+        int saying = 0;
+        bool found = false;
+        for (int i = 0; i < FaultBrandSlots; ++i)
+            for (int j = 0; j < FaultHeadingSlots; ++j) {
+                if (t.brands[i] != c.brand || t.headings[i][j] != c.heading) continue;
+                found = true;
+                for (int k = 0; k < FaultEntrySlots && !t.entries[i][j][k].isEmpty(); ++k) {
+                    const QString& e = t.entries[i][j][k];
+                    if (e.startsWith("INFO|") && e.contains(QString::fromUtf8(c.sister))) ++saying;
+                }
+            }
+        ASSERT_TRUE(found) << c.brand << " / " << c.heading;
+        EXPECT_EQ(saying, 1) << c.brand << " / " << c.heading << " names " << c.sister;
+    }
 }
 
 TEST(FaultCodeParser, ReadsTheShippedFileWithCrLfLineEnds) {

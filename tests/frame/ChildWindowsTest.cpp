@@ -47,13 +47,14 @@ protected:
 };
 
 TEST_F(ChildWindowsTest, FaultCodesButtonOpensOneWindowCentredOverTheLookupWindow) {
+    const QRect lookupBefore = frame.LookupSubWindow()->geometry();
     frame.cmdBarBttn[1]->click();
     QList<QMdiSubWindow*> open = FaultCodeWindows();
     ASSERT_EQ(open.size(), 1);
     QMdiSubWindow* sub = open[0];
     EXPECT_TRUE(sub->isVisible());
     EXPECT_FALSE(sub->isMaximized());
-    EXPECT_TRUE(frame.LookupSubWindow()->isMaximized()) << "the lookup window keeps its place";
+    EXPECT_EQ(frame.LookupSubWindow()->geometry(), lookupBefore) << "the lookup window keeps its place";
     EXPECT_EQ(sub->windowTitle(), "Fault Codes Concordance");
     const QRect lookup = frame.LookupSubWindow()->geometry();
     EXPECT_NEAR(sub->geometry().center().x(), lookup.center().x(), 2);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "catalogue/modLwInTl.h"
@@ -20,6 +21,7 @@
 #include "support/FixtureCatalogue.h"
 #include "support/ProgramSandbox.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestScreens.h"
 
 namespace {
 
@@ -142,23 +144,44 @@ TEST_F(DoSizingTest, CounterOfFourGivesTheLastReminder) {
     EXPECT_EQ(Counter(), "5\r\n");
 }
 
-TEST_F(DoSizingTest, TaskbarAdviceOnlyWhenTheMaximisedFrameIsShorterThanTheScreen) {
-    WriteCounter("0\r\n");
-    lwtest::PromptScript script;
-    frame.showMaximized();
-    // A frame height well under any screen's: the taskbar is blamed first.
-    Fit(12000, 3000);
-    ASSERT_EQ(script.Texts().size(), 2);
-    EXPECT_TRUE(script.Texts()[0].startsWith("On checking for useable screen area"));
-    EXPECT_TRUE(script.Texts()[1].contains("that you either get the Windows Taskbar out of the way"));
+// A maximised frame that fills its screen, title bar and borders included, needs no advice
+// about the taskbar, however much smaller its inside is. (The case of a panel that keeps the
+// frame from the full height is run under a real X server with a work area: tests/e2e.)
+TEST_F(DoSizingTest, NoTaskbarAdviceWhenTheMaximisedFrameFillsItsScreen) {
+    for (QSize size : {QSize(1366, 768)}) {
+        QScreen* screen = lwtest::ScreenOfSize(size);
+        ASSERT_NE(screen, nullptr);
+        frame.showNormal();
+        lwtest::Settle(frame);
+        lwtest::PutOnScreen(&frame, screen);
+        WriteCounter("0\r\n");
+        lwtest::PromptScript script;
+        frame.showMaximized();
+        lwtest::Settle(frame);
+        ASSERT_EQ(frame.frameGeometry().size(), size) << "a maximised frame fills the screen";
+        ASSERT_LT(frame.height(), size.height()) << "its inside is shorter than the screen";
+        ASSERT_LT(frame.PartsLookup()->RowQty, 38);
+        ASSERT_EQ(script.Texts().size(), 1) << script.Texts().join("\n---\n").toStdString();
+        EXPECT_TRUE(script.Texts()[0].startsWith("Please note that in this Windows configuration"));
+        EXPECT_TRUE(script.Texts()[0].endsWith(
+            "may we suggest that you reset your Windows 'screen resolution' to a higher value."));
+    }
 }
 
 TEST_F(DoSizingTest, KeyHookMinimisesOnlyOnItsOwnCode) {
     frame.showNormal();
-    frame.FrameKeyHook(Qt::Key_Escape, 0);
-    frame.FrameKeyHook(27, 0);
+    QCoreApplication::processEvents();
+    lw::frmPartsLookup* f = frame.PartsLookup();
+    // Real keys, among them a letter whose key code is 500 (U+01F4), never minimise.
+    QTest::keyClick(f->txtModel, Qt::Key_A);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, f->txtModel, static_cast<Qt::Key>(500),
+                        QChar(0x01F4), Qt::NoModifier);
+    frame.FrameKeyHook(500, 0, false);
     EXPECT_FALSE(frame.isMinimized());
-    frame.FrameKeyHook(500, 0);
+    EXPECT_EQ(f->txtModel->text(), QString("A") + QChar(0x01F4));
+    // The lookup window minimised on its own asks the frame, which goes to the taskbar.
+    f->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(frame.isMinimized());
 }
 
@@ -187,16 +210,16 @@ namespace {
 TEST_F(DoSizingTest, RestoringTheFrameFitsToTheDesignedSizeAndMaximisingToTheScreen) {
     lwtest::PromptScript script;
     frame.showNormal();
-    QCoreApplication::processEvents();
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, 12000);
     EXPECT_EQ(lw::Ctx().FrameHght, 9000);
     const int restoredRows = frame.PartsLookup()->RowQty;
     EXPECT_EQ(restoredRows, ExpectedRows(9000));
     frame.showMinimized();
-    QCoreApplication::processEvents();
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, 12000) << "minimising leaves the sizes as they were";
     frame.showMaximized();
-    QCoreApplication::processEvents();
+    lwtest::Settle(frame);
     EXPECT_EQ(lw::Ctx().FrameWdth, static_cast<int>(lw::PxToTwips(frame.width())));
     EXPECT_EQ(lw::Ctx().FrameHght, static_cast<int>(lw::PxToTwips(frame.height())));
 }

@@ -1,7 +1,12 @@
 // Esc, right-clicks, shortcut keys, the command buttons and the tip sheet.
+#include <QFile>
 #include <QTabWidget>
+#include <cstddef>
+#include <functional>
 
 #include "LookupHarness.h"
+#include "LwBuildSettings.h"
+#include "shared/LwError.h"
 
 namespace lwtest {
 namespace {
@@ -92,6 +97,133 @@ TEST_F(LookupTest, RightClickOnAPart) {
     }
 }
 
+// A model whose link names no part: its row shows blanks and "------" placeholders, and a
+// right-click there, with or without Ctrl, does nothing.
+TEST_F(LookupTest, RightClickOnARowThatNamesNoPartDoesNothing) {
+    ASSERT_TRUE(WriteStandardCatalogue(dir.Path()));
+    {
+        // Point KDT100's second link past the end of Parts.
+        QFile models(QString::fromStdString(dir.File("Models")));
+        ASSERT_TRUE(models.open(QIODevice::ReadWrite));
+        const QByteArray all = models.readAll();
+        const qsizetype at = all.indexOf("KDT100");
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(at % sizeof(lw::ModelRecord), 0);
+        const std::int32_t beyond = 99999;
+        ASSERT_TRUE(models.seek(at + offsetof(lw::ModelRecord, PrtRcrdNmbr) + 4));
+        ASSERT_EQ(models.write(reinterpret_cast<const char*>(&beyond), 4), 4);
+    }
+    Open(false);
+    Type(w->txtModel, "KDT");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(RowTexts(w->pctParts, 1).value(0), "------") << RowTexts(w->pctParts, 1).join("|").toStdString();
+    PromptScript prompts;
+    ClickRow(w->pctParts, 1, Qt::RightButton, Qt::ControlModifier);
+    ClickRow(w->pctParts, 1, Qt::RightButton);
+    EXPECT_TRUE(reverse.empty()) << "reverse lookup of '" << reverse[0].first.toStdString() << "'";
+    EXPECT_TRUE(prompts->shown.empty());
+    // The rows around it still work.
+    ClickRow(w->pctParts, 0, Qt::RightButton, Qt::ControlModifier);
+    ASSERT_EQ(reverse.size(), 1u);
+    EXPECT_EQ(reverse[0].first, QString("WP100").leftJustified(16));
+}
+
+// Work the window's events start can fail (here: what the window calls out to). The failure
+// is reported under the event's own name and the window goes on.
+TEST_F(LookupTest, AFailureInAnEventIsReportedUnderItsNameAndTheWindowGoesOn) {
+    Open();
+    struct Case {
+        const char* procedure;
+        std::function<void()> act;
+    };
+    const auto fail = [] { throw lw::LwError(13); };
+    w->Hooks.DoReverseLookup = [&](const QString&, const QString&) { fail(); };
+    w->Hooks.PrintPartsForModel = [&](std::int32_t) { fail(); };
+    const Case cases[] = {
+        {"frmPartsLookup.pctParts_MouseDown",
+         [&] {
+             Type(w->txtModel, "K");
+             Key(Qt::Key_Return);
+             ClickRow(w->pctParts, 0, Qt::RightButton, Qt::ControlModifier);
+         }},
+        {"frmPartsLookup.pctModels_MouseDown",
+         [&] { ClickRow(w->pctModels, 0, Qt::RightButton); }},
+        {"frmPartsLookup.pctShowPart_MouseDown",
+         [&] {
+             ClickRow(w->pctParts, 0);
+             ASSERT_TRUE(w->pctShowPart->isVisible());
+             QTest::mouseClick(w->pctShowPart, Qt::RightButton, Qt::ControlModifier, QPoint(40, 3));
+         }},
+    };
+    for (const Case& c : cases) {
+        PromptScript prompts;
+        c.act();
+        ASSERT_EQ(prompts->shown.size(), 1u) << c.procedure;
+        EXPECT_EQ(prompts->shown[0].title, "Error Advisory -- Lookwise");
+        EXPECT_TRUE(prompts->shown[0].text.contains(QString("while in the ") + c.procedure +
+                                                     " procedure."))
+            << prompts->shown[0].text.toStdString();
+    }
+    // The window still answers the user.
+    w->txtModel->setFocus();
+    w->txtModel->clear();
+    Type(w->txtModel, "AB");
+    EXPECT_EQ(RowTexts(w->pctModels, 0).value(0), "AB001");
+}
+
+// Command 6 composes the feedback from what the window shows and hands it to the mail
+// program for the user to see, addressed to the maker's feedback address.
+TEST_F(LookupTest, FeedbackFitsWhatTheUserWasLookingFor) {
+    Open();
+    struct Handed {
+        QString to, subject, text;
+        bool show;
+    };
+    std::vector<Handed> handed;
+    w->Hooks.TakeEmailRequest = [&](QString& to, const QString& subject, const QString& text,
+                                    bool show) {
+        handed.push_back({to, subject, text, show});
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString subject, text;
+    };
+    const Case cases[] = {
+        {"nothing typed", [&] {}, "General Lookwise Feedback", "Hi:\r\n\r\nI'm . . . "},
+        {"a model typed that matches nothing (text as typed, blanks kept)",
+         [&] { Type(w->txtModel, "zq9 "); },
+         "Notice Re Lookup Item That Was Wanted But Is Not Here",
+         "Searching on Model Number ZQ9 , I was unable to find any matches.  Please add this "
+         "model to the Lookwise database.  Thank you"},
+        {"a model picked and its parts listed",
+         [&] {
+             Type(w->txtModel, "kdt");
+             Key(Qt::Key_Return);
+         },
+         "Notice Re Lookup Item With Deficient Parts Listings",
+         "Looking for parts under Model Number KDT, I was unable to find some parts I wanted.  In "
+         "particular I wanted and thought I should be able to find . . . "},
+        {"models listed but none picked", [&] { Type(w->txtModel, "AB"); },
+         "General Lookwise Feedback", "Hi:\r\n\r\nI'm . . . "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->txtModel->setFocus();
+        if (w->pctShowModel->isVisible()) Key(Qt::Key_Escape);
+        w->txtModel->clear();
+        c.arrange();
+        handed.clear();
+        w->cmdBarBttn[6]->click();
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].to, QString::fromUtf8(lwbuild::FeedbackEmail));
+        EXPECT_EQ(handed[0].subject, c.subject);
+        EXPECT_EQ(handed[0].text, c.text);
+        EXPECT_TRUE(handed[0].show) << "the user sees the mail before it goes";
+    }
+}
+
 TEST_F(LookupTest, ShortcutKeysPressTheCommandButtons) {
     Open();
     std::vector<int> ran;
@@ -147,12 +279,25 @@ TEST_F(LookupTest, F1ShowsTheTipSheetOnItsFirstTab) {
 
 TEST_F(LookupTest, MinimisingTheWindowMinimisesTheFrameInstead) {
     Open();
-    frame.keys.clear();
+    frame.ownCodes.clear();
     w->setWindowState(Qt::WindowMinimized);
     QApplication::processEvents();
-    ASSERT_FALSE(frame.keys.empty());
-    EXPECT_EQ(frame.keys.back(), std::make_pair(500, 0));
+    ASSERT_FALSE(frame.ownCodes.empty());
+    EXPECT_EQ(frame.ownCodes.back(), std::make_pair(lw::MinimiseFrameCode, 0));
     EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
+// A letter whose key code happens to equal the program's own code is typed like any other.
+TEST_F(LookupTest, KeysReachTheFrameAsKeysWhateverTheirCode) {
+    Open();
+    frame.ownCodes.clear();
+    const QChar gAcute(0x01F4);  // the key code Qt gives it is 500
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w->txtModel, static_cast<Qt::Key>(500), gAcute,
+                        Qt::NoModifier);
+    EXPECT_TRUE(frame.ownCodes.empty());
+    ASSERT_FALSE(frame.keys.empty());
+    EXPECT_EQ(frame.keys.back().first, 500);
+    EXPECT_TRUE(w->txtModel->text().endsWith(gAcute));
 }
 
 TEST_F(LookupTest, CtrlIsHeldUntilAKeyIsReleased) {

@@ -36,12 +36,15 @@ using lw::test::P;
 class RecordingFrame : public lw::LookupParent {
 public:
     void ShowTip(const QString& text) override { tips.push_back(text); }
-    void FrameKeyHook(int KeyCode, int Shift) override { keys.push_back({KeyCode, Shift}); }
+    void FrameKeyHook(int KeyCode, int Shift, bool OwnCode) override {
+        (OwnCode ? ownCodes : keys).push_back({KeyCode, Shift});
+    }
     QWidget* FrameWindow() override { return &window; }
     QString LastTip() const { return tips.empty() ? QString("<none>") : tips.back(); }
 
     std::vector<QString> tips;
     std::vector<std::pair<int, int>> keys;
+    std::vector<std::pair<int, int>> ownCodes;
     QWidget window;
 };
 

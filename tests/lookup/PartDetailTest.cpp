@@ -108,6 +108,49 @@ TEST_F(PartDetailTest, FollowingTheNoteLineListsItsNumberAfterTheColonAndEscCome
     EXPECT_FALSE(w->State().JumpedFromDetail);
 }
 
+// The list a part was picked from comes back on Esc whatever it was: a typed part list keeps
+// what was typed, a page of the full list keeps its page.
+TEST_F(PartDetailTest, EscAfterFollowingALineBringsBackATypedListOrAFullListPage) {
+    Open();
+    // A typed part list.
+    w->txtPart->setFocus();
+    Type(w->txtPart, "wp");
+    const QStringList typedList = {RowTexts(w->pctParts, 0).value(0), RowTexts(w->pctParts, 2).value(0)};
+    ASSERT_EQ(typedList, QStringList({"WP100", "WP200"}));
+    ClickRow(w->pctParts, 2);  // WP200: "See GE:WB12X10"
+    ASSERT_TRUE(w->pctShowPart->isVisible());
+    ClickDetailLine(2, 0.5);
+    ASSERT_EQ(RowTexts(w->pctParts, 0).value(0), "WB12X10");
+    ClickDetailLine(2, 0.5);  // following again from the new listing changes nothing here
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(w->pctShowPart->isVisible());
+    EXPECT_EQ(RowTexts(w->pctParts, 0).value(0), "WP100");
+    EXPECT_EQ(RowTexts(w->pctParts, 2).value(0), "WP200");
+    EXPECT_EQ(w->State().TypedPart, "WP");
+    EXPECT_EQ(w->State().PrtsShowMode, "ItemTyped");
+
+    // A page of the full parts list.
+    w->txtPart->setFocus();
+    Type(w->txtPart, "S");
+    Key(Qt::Key_PageDown);
+    ASSERT_EQ(w->State().PrtsShowMode, "FullList");
+    const std::int32_t pageStart = w->State().PartRowRecord[0];
+    QStringList page;
+    for (int r = 0; r < Rows; ++r) page << RowTexts(w->pctParts, r).value(0);
+    const int wp200 = static_cast<int>(page.indexOf("WP200"));
+    ASSERT_GE(wp200, 0) << page.join(" ").toStdString();
+    ClickRow(w->pctParts, wp200);
+    ClickDetailLine(2, 0.5);
+    ASSERT_EQ(RowTexts(w->pctParts, 0).value(0), "WB12X10");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(w->State().PartRowRecord[0], pageStart);
+    QStringList again;
+    for (int r = 0; r < Rows; ++r) again << RowTexts(w->pctParts, r).value(0);
+    EXPECT_EQ(again, page);
+    EXPECT_EQ(w->State().PrtsShowMode, "FullList");
+
+}
+
 TEST_F(PartDetailTest, TheLowestTenthOfALineFollowsTheNextLine) {
     struct Case { double fraction; const char* listed; };
     for (const Case c : {Case{0.3, "WP200"}, Case{0.95, "WB12X10"}}) {

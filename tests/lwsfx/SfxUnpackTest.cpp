@@ -75,6 +75,7 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
     ASSERT_TRUE(::link(QFile::encodeName(source + "/Parts").constData(),
                        QFile::encodeName(source + "/sub folder/Parts again").constData()) == 0);
     ASSERT_TRUE(lwtest::SetModified(source + "/Models", 1735732800));  // 2025-01-01 12:00 UTC
+    ASSERT_TRUE(lwtest::SetModified(source + "/Lookwise", 1577836800));  // 2020-01-01 00:00 UTC
 
     // An older program folder: two files to be replaced, one the update does not touch.
     ASSERT_TRUE(WriteAll(target + "/Models", "old models"));
@@ -98,9 +99,69 @@ TEST_F(Sfx, MakeUpdateBuildsASignedUpdateThatUnpacksEveryFileWithItsTimeAndRight
     auto expected = Snapshot(source);
     expected["ScrnMsgCnt"] = "5\r\n";
     EXPECT_EQ(Snapshot(target), expected);
-    EXPECT_EQ(QFileInfo(target + "/Models").lastModified().toSecsSinceEpoch(), 1735732800);
+    // The program keeps its time; the catalogue is dated by its day (below).
+    EXPECT_EQ(QFileInfo(target + "/Lookwise").lastModified().toSecsSinceEpoch(), 1577836800);
+    EXPECT_EQ(QFileInfo(target + "/Models").lastModified().toSecsSinceEpoch(), 1735729200);
     EXPECT_TRUE(QFileInfo(target + "/Lookwise").isExecutable());
     EXPECT_FALSE(QFileInfo(target + "/Models").isExecutable());
+}
+
+// The catalogue's date is a calendar day the maker names (the date tag); the program reads it
+// back as the local date of Models' time. The catalogue files therefore arrive dated 11:00 UTC
+// of that day (that day from UTC-11 to UTC+12), whichever side of UTC the maker built the
+// update on, and every other file keeps its own time.
+TEST_F(Sfx, TheCatalogueArrivesDatedTheTagsDayWhereverTheMakerBuiltIt) {
+    constexpr long long kJune1 = 1748775600;  // 2025-06-01 11:00 UTC
+    struct Case {
+        const char* what;
+        const char* makerZone;  // POSIX TZ: "<+09>-9" lies nine hours east of UTC
+        long long models;       // Models' time in the maker's folder
+        QStringList dateArg;
+        QByteArray tagDate;
+        long long arrives;
+    } cases[] = {
+        // 01:00 on June 1 at the maker's, 16:00 on May 31 in UTC.
+        {"east of UTC, just past local midnight", "<+09>-9", kJune1 - 19 * 3600, {}, "06/01/2025", kJune1},
+        // 22:00 on May 31 at the maker's, 05:00 on June 1 in UTC.
+        {"west of UTC, late in the evening", "<-07>7", kJune1 - 6 * 3600, {}, "05/31/2025", kJune1 - 86400},
+        {"a date given", "UTC0", kJune1, {"--date", "7/4/2025"}, "7/4/2025", kJune1 + 33 * 86400},
+    };
+    const long long kProgramTime = 1577836800;  // 2020-01-01 00:00 UTC
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = dir.filePath("release");
+        QDir(source).removeRecursively();
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(source + "/sub folder"));
+        ASSERT_TRUE(QDir().mkpath(target));
+        for (const char* name : {"Models", "Parts", "Brands", "Types"}) {
+            ASSERT_TRUE(WriteAll(source + "/" + name, name));
+            ASSERT_TRUE(lwtest::SetModified(source + "/" + name, c.models));
+        }
+        ASSERT_TRUE(WriteAll(source + "/Lookwise", "program"));
+        ASSERT_TRUE(lwtest::SetModified(source + "/Lookwise", kProgramTime));
+        // Only the catalogue at the top is the catalogue.
+        ASSERT_TRUE(WriteAll(source + "/sub folder/Models", "notes"));
+        ASSERT_TRUE(lwtest::SetModified(source + "/sub folder/Models", kProgramTime));
+
+        const QString update = dir.filePath("LwUpdate.Exe");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TZ", c.makerZone);
+        const RunResult made =
+            lwtest::Run(lwtest::MakeUpdateScript(),
+                        QStringList{source, update, "--key", key, "--sfx", lwtest::LwsfxProgram()} + c.dateArg,
+                        60000, QString(), env);
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        EXPECT_EQ(ReadAll(dir.filePath("DateTagForLwUpdate.htm")),
+                  c.tagDate + "," + QByteArray::number(QFileInfo(update).size()));
+        const RunResult r = Unpack(update, target);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const char* name : {"Models", "Parts", "Brands", "Types"})
+            EXPECT_EQ(QFileInfo(target + "/" + name).lastModified().toSecsSinceEpoch(), c.arrives) << name;
+        EXPECT_EQ(QFileInfo(target + "/Lookwise").lastModified().toSecsSinceEpoch(), kProgramTime);
+        EXPECT_EQ(QFileInfo(target + "/sub folder/Models").lastModified().toSecsSinceEpoch(), kProgramTime);
+        EXPECT_EQ(Snapshot(target), Snapshot(source));
+    }
 }
 
 TEST_F(Sfx, MakeUpdateRefusesLinksAndBadArguments) {
@@ -108,6 +169,8 @@ TEST_F(Sfx, MakeUpdateRefusesLinksAndBadArguments) {
     ASSERT_TRUE(QDir().mkpath(source));
     ASSERT_TRUE(WriteAll(source + "/Models", "m"));
     ASSERT_TRUE(QFile::link("/etc/passwd", source + "/link"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("plain")));
+    ASSERT_TRUE(WriteAll(dir.filePath("plain/Models"), "m"));
     const QString out = dir.filePath("LwUpdate.Exe");
     struct Case {
         const char* what;
@@ -120,6 +183,9 @@ TEST_F(Sfx, MakeUpdateRefusesLinksAndBadArguments) {
         {"missing key", {dir.filePath("release"), out, "--key", dir.filePath("nokey")}, "cannot be read"},
         {"not a folder", {source + "/Models", out, "--key", key}, "is not a folder"},
         {"output inside the folder", {source, source + "/LwUpdate.Exe", "--key", key}, "must not lie inside"},
+        {"a date that is none",
+         {dir.filePath("plain"), out, "--key", key, "--sfx", lwtest::LwsfxProgram(), "--date", "13/45/2025"},
+         "is not a date"},
     };
     for (const Case& c : cases) {
         const RunResult r = lwtest::Run(lwtest::MakeUpdateScript(), c.args);

@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include "mail/frmEmailer.h"
+#include "shared/ErrorReporter.h"
+#include "shared/LwError.h"
 #include "mail/modGetDefaultMailClient.h"
 #include "support/ScriptedPrompt.h"
 
@@ -41,6 +44,13 @@ protected:
                         "'\n"
                         "n=$(/usr/bin/ls \"$d/calls\" | /usr/bin/wc -l)\n"
                         "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/calls/call$n\"\n"
+                        // With a "hold" file it keeps running, as a mail program that holds
+                        // xdg-email while its compose window is open, until "go" gives the
+                        // exit code.
+                        "if [ -e \"$d/hold\" ]; then\n"
+                        "  while [ ! -e \"$d/go\" ]; do /usr/bin/sleep 0.05; done\n"
+                        "  exit $(/usr/bin/cat \"$d/go\")\n"
+                        "fi\n"
                         "code=$(/usr/bin/sed -n \"$((n+1))p\" \"$d/exitcodes\" 2>/dev/null)\n"
                         "exit ${code:-0}\n");
         WriteScript(bin + "/xdg-mime",
@@ -53,7 +63,15 @@ protected:
         SetHandler("thunderbird.desktop\n");
         qputenv("PATH", bin.toLocal8Bit());
     }
-    void TearDown() override { qputenv("PATH", savedPath); }
+    void TearDown() override {
+        Release("0");  // no stand-in is left waiting
+        qputenv("PATH", savedPath);
+    }
+    // Lets a held stand-in end with the given exit code.
+    void Release(const QByteArray& code) {
+        QFile f(tmp.path() + "/go");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(code);
+    }
 
     void SetHandler(const QString& text) {
         QFile f(tmp.path() + "/handler");
@@ -72,6 +90,32 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("attachment");
         return p;
+    }
+    // The message each xdg-email call received: its one argument, a mailto URL, read back.
+    struct Handed {
+        QStringList to;
+        QString subject, body;
+        QStringList attach;
+        QString url;
+    };
+    QList<Handed> Mails() const {
+        QList<Handed> out;
+        for (const QStringList& args : Calls()) {
+            Handed h;
+            EXPECT_EQ(args.size(), 1) << args.join(" | ").toStdString();
+            if (args.isEmpty()) continue;
+            h.url = args[0];
+            const QUrl url(h.url, QUrl::StrictMode);
+            EXPECT_TRUE(url.isValid()) << h.url.toStdString();
+            EXPECT_EQ(url.scheme(), "mailto");
+            if (!url.path().isEmpty()) h.to = url.path(QUrl::FullyDecoded).split(',');
+            const QUrlQuery q(url);
+            h.subject = q.queryItemValue("subject", QUrl::FullyDecoded);
+            h.body = q.queryItemValue("body", QUrl::FullyDecoded);
+            h.attach = q.allQueryItemValues("attach", QUrl::FullyDecoded);
+            out << h;
+        }
+        return out;
     }
     // Arguments of every xdg-email call, in order.
     QList<QStringList> Calls() const {
@@ -101,13 +145,12 @@ TEST_F(MailHandOver, ComposeWindowGetsSubjectBodyAttachmentsAndAllRecipientsExac
         "OPERATING AS FOLLOWS:\r\n\r\n     Grüße \"quoted\" $HOME `x`\r\nTHANK YOU";
     EXPECT_TRUE(lw::TakeEmailRequest(sendTo, subject, body, true, {a1, "", a2}));
     EXPECT_EQ(sendTo, "a@x.com; b@y.com");
-    const auto c = Calls();
-    ASSERT_EQ(c.size(), 1);
-    // Line breaks go as plain LF: xdg-email turns each into CR LF in the mailto URL itself.
-    QString handedBody = body;
-    handedBody.replace("\r\n", "\n");
-    EXPECT_EQ(c[0], (QStringList{"--utf8", "--subject", subject, "--body", handedBody, "--attach",
-                                 a1, "--attach", a2, "a@x.com", "b@y.com"}));
+    const auto m = Mails();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].to, (QStringList{"a@x.com", "b@y.com"}));
+    EXPECT_EQ(m[0].subject, subject);
+    EXPECT_EQ(m[0].body, body);
+    EXPECT_EQ(m[0].attach, (QStringList{a1, a2}));
     EXPECT_TRUE(script->shown.empty());
 }
 
@@ -116,12 +159,15 @@ TEST_F(MailHandOver, WithoutComposeWindowEachRecipientGetsItsOwnMessage) {
     QString sendTo = "one@x.com\r\ntwo@y.com\r\nthree@z.com";
     EXPECT_TRUE(lw::TakeEmailRequest(sendTo, "S", "B", false, {a1}));
     EXPECT_EQ(sendTo, "one@x.com;two@y.com;three@z.com");
-    const auto c = Calls();
-    ASSERT_EQ(c.size(), 3);
+    const auto m = Mails();
+    ASSERT_EQ(m.size(), 3);
     const QStringList addresses{"one@x.com", "two@y.com", "three@z.com"};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(c[i], (QStringList{"--utf8", "--subject", "S", "--body", "B", "--attach", a1,
-                                     addresses[i]}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m[i].to, QStringList{addresses[i]});
+        EXPECT_EQ(m[i].subject, "S");
+        EXPECT_EQ(m[i].body, "B");
+        EXPECT_EQ(m[i].attach, QStringList{a1});
+    }
 }
 
 TEST_F(MailHandOver, NoAddressWithoutComposeWindowIsRefused) {
@@ -134,7 +180,7 @@ TEST_F(MailHandOver, NoAddressWithoutComposeWindowIsRefused) {
     QString none;
     EXPECT_TRUE(lw::TakeEmailRequest(none, "S", "", true, {}));
     ASSERT_EQ(Calls().size(), 1);
-    EXPECT_EQ(Calls()[0], (QStringList{"--utf8", "--subject", "S"}));
+    EXPECT_EQ(Calls()[0], QStringList{"mailto:?subject=S"});
 }
 
 TEST_F(MailHandOver, MissingAttachmentIsToldAndTheMailGoesWithoutIt) {
@@ -143,9 +189,10 @@ TEST_F(MailHandOver, MissingAttachmentIsToldAndTheMailGoesWithoutIt) {
     QString sendTo = "a@x.com";
     EXPECT_TRUE(lw::TakeEmailRequest(sendTo, "S", "B", true, {missing, there}));
     EXPECT_EQ(script.Texts(), QStringList{"Did not find the expected file to attach: " + missing});
-    ASSERT_EQ(Calls().size(), 1);
-    EXPECT_EQ(Calls()[0], (QStringList{"--utf8", "--subject", "S", "--body", "B", "--attach", there,
-                                       "a@x.com"}));
+    const auto m = Mails();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].attach, QStringList{there});
+    EXPECT_EQ(m[0].to, QStringList{"a@x.com"});
 }
 
 TEST_F(MailHandOver, TwentyAttachmentsGoAndATwentyFirstIsAnError) {
@@ -153,8 +200,8 @@ TEST_F(MailHandOver, TwentyAttachmentsGoAndATwentyFirstIsAnError) {
     for (int i = 0; i < 21; ++i) files << MakeFile(QString("f%1.txt").arg(i));
     QString sendTo = "a@x.com";
     EXPECT_TRUE(lw::TakeEmailRequest(sendTo, "S", "B", true, files.mid(0, 20)));
-    ASSERT_EQ(Calls().size(), 1);
-    EXPECT_EQ(Calls()[0].count("--attach"), 20);
+    ASSERT_EQ(Mails().size(), 1);
+    EXPECT_EQ(Mails()[0].attach.size(), 20);
     EXPECT_TRUE(script->shown.empty());
 
     EXPECT_FALSE(lw::TakeEmailRequest(sendTo, "S", "B", true, files));
@@ -248,15 +295,63 @@ TEST_F(MailHandOver, UnspecifiedFailureIsRetriedUntilItWorks) {
 
 TEST_F(MailHandOver, RecipientsThatAreNotAddressesNeverReachTheCommandLine) {
     for (const QString& bad :
-         {QString("Bob Smith"), QString("--attach=/etc/passwd"), QString("-x@y.com")}) {
+         {QString("Bob Smith"), QString("--attach=/etc/passwd"), QString("a@x.com?cc=c@z.com"),
+          QString("mailto:a@x.com"), QString("a @x.com"), QString("a@x.com\nBcc: c@z.com"),
+          QString("a@x.com\r"), QString("Bob <a@x.com>"), QString("a@"), QString("@x.com"),
+          QString("a@@x.com"), QString("a@x..com"), QString("\"a b\"@x.com")}) {
         script->shown.clear();
         QString sendTo = bad;
         EXPECT_FALSE(lw::TakeEmailRequest(sendTo, "S", "B", true, {}));
         ASSERT_EQ(script->shown.size(), 1u) << bad.toStdString();
+        EXPECT_TRUE(script->shown[0].text.contains("Type 32025 (Invalid recipients)"))
+            << script->shown[0].text.toStdString();
         EXPECT_TRUE(script->shown[0].text.contains("frmEmailer.TakeEmailRequest"));
         EXPECT_TRUE(script->shown[0].text.contains(" at step 5"));
     }
     EXPECT_TRUE(Calls().isEmpty());
+    // Addresses of other forms and scripts go, and one that starts with "-" is never an
+    // option: it travels inside the URL.
+    QString fine = "-x@y.com; o'brien+parts@example.co.uk; jürgen@bücher.example";
+    EXPECT_TRUE(lw::TakeEmailRequest(fine, "S", "B", true, {}));
+    ASSERT_EQ(Mails().size(), 1);
+    EXPECT_EQ(Mails()[0].to,
+              (QStringList{"-x@y.com", "o'brien+parts@example.co.uk", "jürgen@bücher.example"}));
+    EXPECT_TRUE(Mails()[0].url.startsWith("mailto:"));
+}
+
+// A mail program that keeps xdg-email running while its compose window is open: the mail
+// counts as handed over after a short wait, the error reporter is free again at once, and a
+// failure exit that comes later is still told.
+TEST_F(MailHandOver, AStillRunningHandOverIsDoneAndALaterFailureIsStillTold) {
+    QFile hold(tmp.path() + "/hold");
+    ASSERT_TRUE(hold.open(QIODevice::WriteOnly));
+    hold.close();
+    lw::ReporterState() = lw::ErrorReporterState{};
+    // The error reporter mails through the real hand-over, as the program wires it.
+    lw::SetReportMailer([](QString& to, const QString& subject, const QString& text) {
+        return lw::TakeEmailRequest(to, subject, text, true, {});
+    });
+    script->answers = {lw::vbYes};
+    script->inputs = {"Typing", "yes", "Pat", "Pat's Parts"};
+    lw::DoErrorMessage(lw::LwError(13), "frmPartsLookup.txtModel_Change");
+    lw::SetReportMailer(nullptr);
+    ASSERT_EQ(Calls().size(), 1) << "the report was handed over";
+    EXPECT_FALSE(lw::ReporterState().Busy) << "the reporter waits on no mail program";
+
+    // Another error meanwhile is reported, not dropped.
+    script->shown.clear();
+    lw::DoErrorMessage(lw::LwError(5), "frmPartsLookup.txtPart_Change");
+    ASSERT_EQ(script->shown.size(), 1u);
+    EXPECT_TRUE(script->shown[0].text.contains("frmPartsLookup.txtPart_Change"));
+
+    // The mail program then fails: the user is told, with its classic number.
+    script->shown.clear();
+    script->answers = {lw::vbNo};
+    Release("4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script->shown.empty(); }, 10000))
+        << "the later failure was never told";
+    EXPECT_EQ(script->shown[0].title, "Email Failed . . . Important, PLEASE READ!");
+    EXPECT_TRUE(script->shown[0].text.contains("     32002 (Unspecified failure has occurred)"));
 }
 
 // The real xdg-email with its documented hook: the mailto URL it builds carries the text
@@ -279,11 +374,52 @@ TEST_F(MailHandOver, RealXdgEmailBuildsTheMailtoUrlFromOurArguments) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QUrl url(QString::fromUtf8(f.readAll()));
     EXPECT_EQ(url.scheme(), "mailto");
-    EXPECT_EQ(url.path(), "a@x.com");
+    EXPECT_EQ(url.path(), "a@x.com,b@y.com");
     const QUrlQuery q(url);
-    EXPECT_EQ(q.queryItemValue("to", QUrl::FullyDecoded), "b@y.com");
     EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded), "Error in Lookwise (Bob)");
     EXPECT_EQ(q.queryItemValue("body", QUrl::FullyDecoded), body);
+}
+
+// Every character of subject and body arrives through the real xdg-email, whatever the shell
+// might read into it: backslash sequences, URL and shell characters, quotes, line breaks,
+// letters beyond ASCII. Compared byte for byte.
+TEST_F(MailHandOver, RealXdgEmailPassesEveryCharacterIntact) {
+    const QString real = QStandardPaths::findExecutable("xdg-email", {"/usr/bin", "/bin"});
+    if (real.isEmpty()) GTEST_SKIP() << "xdg-utils not installed";
+    QFile::remove(bin + "/xdg-email");
+    const QString urlFile = tmp.path() + "/url";
+    WriteScript(bin + "/xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + urlFile + "'\n");
+    qputenv("PATH", (bin + ":" + QFileInfo(real).absolutePath() + ":/usr/bin:/bin").toLocal8Bit());
+    const QByteArray savedLang = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C");
+    const QString subject = QString::fromUtf8(
+        "Re: 50% off & more? #1 + \"quoted\" 'single' C:\\new\\cut \\c Grüße $HOME `x`");
+    const QString body = QString::fromUtf8(
+        "The answer was C:\\new\\table\\cut and \\c then \\n literally.\r\n"
+        "Percent 100% & ampersand ? question # hash + plus = equals\r\n"
+        "\"double\" 'single' `back` $PATH ; | < > * ~\r\n"
+        "Ünïcödé: Grüße, café, naïve, 日本語, ελληνικά\r\n"
+        "\r\n"
+        "last line\\");
+    QString sendTo = "support@example.com";
+    const bool ok = lw::TakeEmailRequest(sendTo, subject, body, true, {});
+    qputenv("LC_ALL", savedLang);
+    ASSERT_TRUE(ok) << script.Texts().join("\n").toStdString();
+    QFile f(urlFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray recorded = f.readAll();
+    // The URL itself holds nothing a shell or URL reader could take for something else.
+    for (char c : recorded)
+        EXPECT_TRUE(QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%@:?=&,")
+                        .contains(c))
+            << "unexpected '" << c << "' in " << recorded.toStdString();
+    const QUrl url(QString::fromLatin1(recorded), QUrl::StrictMode);
+    ASSERT_TRUE(url.isValid());
+    EXPECT_EQ(url.path(), "support@example.com");
+    const QUrlQuery q(url);
+    EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded).toUtf8(), subject.toUtf8());
+    EXPECT_EQ(q.queryItemValue("body", QUrl::FullyDecoded).toUtf8(), body.toUtf8());
+    EXPECT_TRUE(recorded.contains("%0D%0A")) << "line breaks go as CR LF";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -75,6 +76,22 @@ TEST_F(ProgressGauge, ASecondUseAfterUnloadStartsFresh) {
     EXPECT_EQ(lw::Prcnt().windowTitle(), "Percent of Completion Gauge");
     EXPECT_EQ(lw::Prcnt().gagPrcnt->value(), 0);
     EXPECT_EQ(lw::Prcnt().gagPrcnt->text(), "0%");
+}
+
+// The program ends with the gauge up, both ways a program ends: cleanly, never by a crash.
+TEST(ProgressGaugeAtExit, TheProgramEndsCleanlyWithTheGaugeShown) {
+    for (const char* how : {"quit", "exit"}) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(LW_GAUGE_AT_EXIT_PATH, {how});
+        ASSERT_TRUE(program.waitForStarted(10000)) << how;
+        ASSERT_TRUE(program.waitForFinished(60000)) << how;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit)
+            << how << ": " << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << how;
+    }
 }
 
 }  // namespace

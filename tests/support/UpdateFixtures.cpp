@@ -20,7 +20,6 @@ QString LwsfxProgram() { return QStringLiteral(LW_LWSFX_PATH); }
 QString UpdaterProgram() { return QStringLiteral(LW_UPDATER_PATH); }
 QString LookwiseProgram() { return QStringLiteral(LW_LOOKWISE_PATH); }
 QString LwcatProgram() { return QStringLiteral(LW_LWCAT_PATH); }
-QString InstallTriggerProgram() { return QStringLiteral(LW_INSTALL_TRIGGER_PATH); }
 QString MakeUpdateScript() { return QStringLiteral(LW_SOURCE_DIR "/scripts/make-update"); }
 QString DevSecretKey() { return QStringLiteral(LW_DEV_SIGNING_KEY_FILE); }
 

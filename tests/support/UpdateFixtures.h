@@ -20,7 +20,6 @@ QString LwsfxProgram();
 QString UpdaterProgram();
 QString LookwiseProgram();
 QString LwcatProgram();
-QString InstallTriggerProgram();
 QString MakeUpdateScript();
 
 // The secret key whose public half is built into the programs; empty when the build trusts a

@@ -1,6 +1,7 @@
 #include "support/XServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace lwtest {
@@ -95,7 +96,33 @@ bool XServer::Keys(const QString& window, const QStringList& keys) const {
     return true;
 }
 
+bool XServer::MapCharacters(const QString& text) const {
+    QList<uint> wanted;
+    for (const uint c : text.toUcs4())
+        if (c > 0x7e && !mapped_.contains(c) && !wanted.contains(c)) wanted.push_back(c);
+    if (wanted.isEmpty()) return true;
+    if (!HaveProgram("xmodmap")) return false;
+    // Key codes with nothing on them are spare.
+    const RunResult table = Run("xmodmap", {"-pke"}, 10000, QString(), Environment());
+    if (table.exitCode != 0) return false;
+    QList<int> spare;
+    for (const QString& line : table.out.split('\n')) {
+        const QStringList sides = line.split('=');
+        if (sides.size() == 2 && sides[1].trimmed().isEmpty() && sides[0].startsWith("keycode"))
+            spare.push_back(sides[0].mid(7).trimmed().toInt());
+    }
+    QStringList expressions;
+    for (const uint c : wanted) {
+        if (spare.isEmpty()) break;
+        const QString sym = QString("U%1").arg(c, 4, 16, QChar('0')).toUpper();
+        expressions << "-e" << QString("keycode %1 = %2 %2").arg(spare.takeLast()).arg(sym);
+        mapped_.push_back(c);
+    }
+    return Run("xmodmap", expressions, 10000, QString(), Environment()).exitCode == 0;
+}
+
 bool XServer::Type(const QString& window, const QString& text) const {
+    MapCharacters(text);  // without it xdotool maps them itself, which mostly works
     if (Xdo({"windowfocus", "--sync", window}).exitCode != 0) return false;
     QThread::msleep(150);
     return Xdo({"type", "--delay", "20", text}, 60000).exitCode == 0;
@@ -108,6 +135,18 @@ qint64 XServer::WindowPid(const QString& window) const {
 
 bool XServer::Screenshot(const QString& path) const {
     return Run("import", {"-window", "root", path}, 20000, QString(), Environment()).exitCode == 0;
+}
+
+QString XServer::Clipboard() const {
+    const RunResult r = Run("xclip", {"-o", "-selection", "clipboard"}, 10000, QString(), Environment());
+    return r.exitCode == 0 ? r.out : QString();
+}
+
+QImage XServer::Capture(const QString& window) const {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("capture.png");
+    if (Run("import", {"-window", window, path}, 20000, QString(), Environment()).exitCode != 0) return QImage();
+    return QImage(path);
 }
 
 }  // namespace lwtest

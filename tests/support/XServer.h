@@ -2,6 +2,8 @@
 // would drive them. Started by the test on a free display, stopped by its process id.
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -31,17 +33,27 @@ public:
     bool WaitUntilGone(const QString& titlePattern, int timeoutMs = 30000) const;
     // Gives the window the keyboard focus, then presses each key (xdotool key names).
     bool Keys(const QString& window, const QStringList& keys) const;
-    // Gives the window the keyboard focus, then types text.
+    // Gives the window the keyboard focus, then types text. Characters the keyboard map lacks
+    // are first given spare key codes for the rest of the run: xdotool would otherwise map one
+    // for each key press and map it back straight after, and a client still reading the key
+    // on a loaded machine then finds nothing there, so the character is lost.
     bool Type(const QString& window, const QString& text) const;
     // The process id that owns the window, 0 when unknown.
     qint64 WindowPid(const QString& window) const;
     // The whole screen into a PNG (ImageMagick's import), for looking at a failure.
     bool Screenshot(const QString& path) const;
+    // The clipboard's text as another program (xclip) reads it; empty when there is none.
+    QString Clipboard() const;
+    // What one window (or the whole screen, "root") shows now; a null image when it cannot.
+    QImage Capture(const QString& window = QStringLiteral("root")) const;
 
     RunResult Xdo(const QStringList& args, int timeoutMs = 10000) const;
 
 private:
+    bool MapCharacters(const QString& text) const;
+
     QProcess xvfb_;
+    mutable QList<uint> mapped_;  // characters given a key code of their own
     QString display_;
 };
 

@@ -2,12 +2,14 @@
 // process is started (scripts stand in for the updater and the update and log that they ran),
 // and whether the program ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <functional>
 
 #include "frame/ModLookwise.h"
 #include "shared/ErrorReporter.h"
@@ -139,7 +141,14 @@ TEST_F(InstallStep, TheUnzipInstructionFollowsTheFoldersAndTheFirstFolderStays) 
          ChangeIt("/home/Counter/Lookwise", "/home/Counter/LookWise")},
         {"the operative folder", folder, "/home/Counter/Lookwise",
          ChangeIt("/home/Counter/Lookwise", folder)},
+        // The program lies in the update's default folder: told with its closing "/", it is
+        // still that folder, and nothing needs changing.
+        {"the operative folder that is the default", folder, Folder(), kPlainEnter},
+        {"the default written another way", "/home/Counter/./Lookwise/", "/home/Counter/Lookwise",
+         kPlainEnter},
+        {"a link to the default", sandbox.Program() + "/link to program/", Folder(), kPlainEnter},
     };
+    ASSERT_TRUE(QFile::link(Folder(), sandbox.Program() + "/link to program"));
     PutUpdater();
     for (const Case& c : cases) {
         PutUpdate();
@@ -158,6 +167,47 @@ TEST_F(InstallStep, TheUnzipInstructionFollowsTheFoldersAndTheFirstFolderStays) 
     lw::InstallDownloadedUpdate(unzipTarget, "/srv/second/", "/home/Counter/Lookwise");
     EXPECT_EQ(unzipTarget, "/srv/first folder/");
     EXPECT_TRUE(prompt->shown[0].text.contains(ChangeIt("/home/Counter/Lookwise", "/srv/first folder/")));
+}
+
+// The folder the user is told the "Unzip To" box shows is the one the update itself will
+// show: read from an update the maker signed, the build's default for anything else.
+TEST_F(InstallStep, TheUnzipFolderNamedIsTheOneTheUpdateItselfOffers) {
+    const QString update = folder + "LwUpdate.Exe";
+    const QByteArray archive = lwtest::MakeTar({{"Models", lwtest::TarEntry::File, "m"}});
+    auto stranger = lwtest::MakeKeyPair(sandbox.Program(), "stranger");
+    ASSERT_TRUE(stranger);
+    struct Case {
+        const char* what;
+        std::function<void()> put;
+        QString offered;
+    } cases[] = {
+        {"the maker's default under home",
+         [&] { ASSERT_TRUE(lwtest::MakeSfx(archive, "~/Counter Lookwise", lwtest::DevSecretKey(), update)); },
+         QDir::homePath() + "/Counter Lookwise"},
+        {"a whole path",
+         [&] { ASSERT_TRUE(lwtest::MakeSfx(archive, "/opt/Lookwise Zähler", lwtest::DevSecretKey(), update)); },
+         "/opt/Lookwise Zähler"},
+        {"its folder changed after signing",
+         [&] {
+             ASSERT_TRUE(lwtest::MakeSfx(archive, "~/Counter Lookwise", lwtest::DevSecretKey(), update));
+             QByteArray bytes = ReadAll(update);
+             bytes.replace("~/Counter Lookwise", "/tmp/Counter Lookwise");
+             ASSERT_TRUE(WriteAll(update, bytes));
+         },
+         lw::DefaultUnzipFolder()},
+        {"signed with another key",
+         [&] { ASSERT_TRUE(lwtest::MakeSfx(archive, "/srv/elsewhere", stranger->secretFile, update)); },
+         lw::DefaultUnzipFolder()},
+        {"signed, but no self-extractor", [&] { PutUpdate(); }, lw::DefaultUnzipFolder()},
+        {"missing", [&] { QFile::remove(update); }, lw::DefaultUnzipFolder()},
+        {"a FIFO", [&] { QFile::remove(update); ASSERT_EQ(::mkfifo(QFile::encodeName(update).constData(), 0600), 0); },
+         lw::DefaultUnzipFolder()},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(update);
+        c.put();
+        EXPECT_EQ(lw::UnzipFolderProposedBy(update), c.offered) << c.what;
+    }
 }
 
 TEST_F(InstallStep, WithoutTheUpdaterTheVerifiedUpdateItselfStartsAndNoHandOverIsLeft) {

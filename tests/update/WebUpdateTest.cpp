@@ -25,6 +25,7 @@
 #include "support/HttpTestServer.h"
 #include "support/PriceFixture.h"
 #include "support/ProgramSandbox.h"
+#include "support/UpdateFixtures.h"
 #include "update/ClassicDates.h"
 #include "update/InternetTransfer.h"
 #include "update/UpdateCommands.h"
@@ -337,6 +338,27 @@ TEST_F(WebUpdateTest, ADownloadCountsWhenItReaches95PercentAndIsWhole) {
         EXPECT_FALSE(lw::Prcnt().isVisible());
         EXPECT_TRUE(lookup->Timer1->isActive());
     }
+}
+
+// A downloaded self-extractor hands over the folder its own "Unzip To" box will show, whatever
+// the build's default, so the instruction names what the user sees there.
+TEST_F(WebUpdateTest, AMainDownloadNamesTheFolderTheUpdateItselfOffers) {
+    if (!HaveProgram("minisign")) GTEST_SKIP() << "minisign is not installed";
+    if (DevSecretKey().isEmpty()) GTEST_SKIP() << kNoDevKey;
+    QTemporaryDir made;
+    const QString sfx = made.filePath("LwUpdate.Exe");
+    ASSERT_TRUE(MakeSfx(MakeTar({{"Models", TarEntry::File, "m"}}), "~/Counter Desk", DevSecretKey(), sfx));
+    Load();
+    Tag(today.addDays(1), QFileInfo(sfx).size());
+    {
+        std::lock_guard<std::mutex> lock(site.mutex);
+        site.update = ReadAll(sfx).toStdString();
+    }
+    script->answers = {lw::vbYes};
+    PressUpdate();
+    ASSERT_EQ(handOvers.size(), 1u);
+    EXPECT_EQ(handOvers[0].to, lw::Ctx().OprtvAppPath);
+    EXPECT_EQ(handOvers[0].def, QDir::homePath() + "/Counter Desk");
 }
 
 TEST_F(WebUpdateTest, RefusedLoginsAndErrorPagesAreToldApart) {

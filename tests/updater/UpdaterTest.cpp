@@ -127,10 +127,21 @@ TEST_F(Updater, RunsTheUpdateWaitsForItThenStartsTheProgramSayingNothing) {
                                    "program started in " + folder + ", update finished: yes"}));
 }
 
-TEST_F(Updater, TheUpdatesExitCodeDoesNotMatter) {
-    Prepare(Update::Signed, Program::Present, 1);
-    EXPECT_TRUE(RunIt().empty());
-    EXPECT_EQ(Log(2).size(), 2);
+// Whatever the self-extractor ends with, the program starts again; only a complete unzip (exit
+// code 0) uses the update up, any other ending leaves it for another try.
+TEST_F(Updater, TheProgramRestartsWhateverTheUpdateEndsWithAndOnlyACompleteUnzipRemovesIt) {
+    const struct {
+        int exit;
+        bool kept;
+    } cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        Prepare(Update::Signed, Program::Present, c.exit);
+        EXPECT_TRUE(RunIt().empty()) << c.exit;
+        EXPECT_EQ(Log(2).size(), 2) << c.exit;
+        EXPECT_EQ(QFileInfo::exists(folder + "/LwUpdate.Exe"), c.kept) << c.exit;
+    }
 }
 
 TEST_F(Updater, WhatIsMissingOrUntrustedIsToldAndOnlyATrustedUpdateRuns) {
@@ -164,11 +175,11 @@ TEST_F(Updater, WhatIsMissingOrUntrustedIsToldAndOnlyATrustedUpdateRuns) {
         {"no program to restart", Update::Signed, Program::Missing, "Sorry",
          "Failed to find the expected '" + folder +
              "/Lookwise' program file, as needed to automatically re-start Lookwise for you.",
-         lwupdater::Icon::Information, {"update ran in " + folder}, true},
+         lwupdater::Icon::Information, {"update ran in " + folder}, false},
         {"program cannot run", Update::Signed, Program::NotRunnable, "LookwiseUpdater",
          "Encountered error # 70 (Permission denied) at step 10 while in the "
          "frmLookwiseUpdate.Form_Load procedure.",
-         lwupdater::Icon::None, {"update ran in " + folder}, true},
+         lwupdater::Icon::None, {"update ran in " + folder}, false},
     };
     for (const Case& c : cases) {
         QDir(folder).removeRecursively();
