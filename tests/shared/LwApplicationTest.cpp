@@ -8,6 +8,10 @@
 #include <QTest>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "shared/ErrorReporter.h"
 #include "shared/LwApplication.h"
 #include "shared/LwError.h"
@@ -45,8 +49,18 @@ TEST(LastGuard, AnEscapedFailureIsReportedAndTheProgramGoesOn) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
     lwtest::PromptScript prompts;
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_F);
+    // Qt's own event code is built without exception cleanup, so an exception crossing it leaves
+    // that event's copies behind (a few hundred bytes). That is why every handler traps its own
+    // failures and the guard is the last resort; the leak checker is told about the events that
+    // fail here, and only those.
+    auto failing = [](auto&& event) {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan::ScopedDisabler qtFramesLeakOnAnException;
+#endif
+        event();
+    };
+    failing([&] { QTest::mouseClick(box, Qt::LeftButton); });
+    failing([&] { QTest::keyClick(box, Qt::Key_F); });
     ASSERT_EQ(prompts->shown.size(), 2u);
     EXPECT_TRUE(prompts->shown[0].text.contains("Type 53 (File not found - Models)"))
         << prompts->shown[0].text.toStdString();
@@ -60,7 +74,7 @@ TEST(LastGuard, AnEscapedFailureIsReportedAndTheProgramGoesOn) {
     // Nothing ended: the same control takes the next events as usual.
     QTest::keyClicks(box, "WD");
     EXPECT_EQ(box->text(), "WD");
-    QTest::mouseClick(box, Qt::LeftButton);
+    failing([&] { QTest::mouseClick(box, Qt::LeftButton); });
     EXPECT_EQ(box->clicks, 2);
 }
 
