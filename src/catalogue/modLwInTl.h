@@ -66,13 +66,14 @@ extern Readers g_read;
 void ReadModelSlow(std::int32_t n, ModelRecord& rec, const char* proc);
 void ReadPartSlow(std::int32_t n, PartRecord& rec, const char* proc);
 
-// Record n copied whole when it lies whole in the map and nothing has vanished from it.
+// Record n copied whole when it lies whole in the map and nothing has vanished from that map.
+// (A page gone from the other file is reported by the next read of that file.)
 template <typename Record>
 inline bool ReadWhole(const RecordView& file, std::int32_t last, std::int32_t n, Record& rec) {
     const std::uint64_t offset = static_cast<std::uint64_t>(n - 1) * sizeof(Record);
     if (n < 1 || n > last || offset + sizeof(Record) > file.Length) return false;
     std::memcpy(&rec, file.Data + offset, sizeof(Record));
-    return !g_read.Models.Damaged() && !g_read.Parts.Damaged();
+    return !file.Damaged();
 }
 }  // namespace detail
 
