@@ -131,7 +131,7 @@ void ReleaseSlot(int i) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path, FileProblem& problem) {
+int OpenRegularFile(const std::string& path, FileProblem& problem, struct stat* status) {
     problem = {};
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -159,15 +159,15 @@ int OpenRegularFile(const std::string& path, FileProblem& problem) {
     // Regular files never block; reads should wait for the disk as usual.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (status) *status = st;
     return fd;
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
                                            FileProblem& problem, bool firstPartOnly) {
-    const int fd = OpenRegularFile(path, problem);
-    if (fd < 0) return std::nullopt;
     struct stat st {};
-    ::fstat(fd, &st);
+    const int fd = OpenRegularFile(path, problem, &st);
+    if (fd < 0) return std::nullopt;
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes && !firstPartOnly) {
         problem.TooLarge = true;
         problem.Reason = "is too large (" + std::to_string(st.st_size) + " bytes; at most " +
@@ -225,16 +225,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 bool MappedFile::Open(const std::string& path, FileProblem& problem, std::uint64_t maxLength) {
     Close();
-    const int fd = OpenRegularFile(path, problem);
-    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        problem.Errno = errno;
-        problem.Reason = std::strerror(errno);
-        problem.Text = "cannot read " + Quoted(path) + ": " + problem.Reason;
-        ::close(fd);
-        return false;
-    }
+    const int fd = OpenRegularFile(path, problem, &st);
+    if (fd < 0) return false;
     const auto length = static_cast<std::uint64_t>(st.st_size);
     if (length > maxLength) {
         problem.TooLarge = true;
@@ -311,14 +304,13 @@ bool MappedFile::ReadAt(std::uint64_t offset, void* into, std::size_t length) co
 
 FilePass::FilePass(const std::string& path, std::size_t recordLength, FileProblem& problem)
     : recordLength_(recordLength) {
-    fd_ = OpenRegularFile(path, problem);
+    struct stat st {};
+    fd_ = OpenRegularFile(path, problem, &st);
     if (fd_ < 0) {
         failed_ = true;
         return;
     }
     ownFd_ = true;
-    struct stat st {};
-    ::fstat(fd_, &st);
     length_ = static_cast<std::uint64_t>(st.st_size);
     end_ = length_ / recordLength_ * recordLength_;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -15,6 +15,7 @@
 // FilePass instead, in large plain reads.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -36,8 +37,9 @@ struct FileProblem {
 };
 
 // Opens path read-only, refusing anything that is not a regular file without blocking on it.
-// Returns the descriptor (close-on-exec) or -1 with problem set.
-int OpenRegularFile(const std::string& path, FileProblem& problem);
+// Returns the descriptor (close-on-exec) or -1 with problem set; the file's status in *status
+// when asked for.
+int OpenRegularFile(const std::string& path, FileProblem& problem, struct stat* status = nullptr);
 
 // The whole of a regular file, at most maxBytes long; nullopt with problem set otherwise.
 // With firstPartOnly a longer file is not refused: its first maxBytes are returned.
