@@ -79,9 +79,10 @@ int Windowed(int argc, char** argv) {
     const int fd = OpenSelf(error);
     lwsfx::SfxPayload payload;
     if (fd < 0 || !CheckSelf(fd, payload, error)) {
-        QMessageBox::critical(nullptr, lwsfx::kSfxTitle,
-                              QStringLiteral("This update cannot be unpacked: %1.")
-                                  .arg(QString::fromStdString(error)));
+        QMessageBox box(QMessageBox::Critical, lwsfx::kSfxTitle, QString(), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);  // the reason names paths from the archive
+        box.setText(QStringLiteral("This update cannot be unpacked: %1.").arg(QString::fromStdString(error)));
+        box.exec();
         return kRefused;
     }
     lwsfx::SfxWindow window(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), fd,

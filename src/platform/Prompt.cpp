@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <vector>
 
@@ -35,6 +36,9 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
     QMessageBox box(ActiveOwner());
     box.setWindowTitle(title);
+    // Messages carry file names, typed text and a server's words: shown as written, never
+    // read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (IconOf(style)) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -74,10 +78,12 @@ int QtPrompt::MsgBox(const QString& text, int style, const QString& title) {
 }
 
 QString QtPrompt::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(ActiveOwner(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(ActiveOwner());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 }  // namespace lw

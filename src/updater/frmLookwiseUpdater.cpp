@@ -38,7 +38,9 @@ UpdaterOutside RealOutside() {
         QMessageBox box(icon == Icon::Information   ? QMessageBox::Information
                         : icon == Icon::Exclamation ? QMessageBox::Warning
                                                     : QMessageBox::NoIcon,
-                        title, text, QMessageBox::Ok);
+                        title, QString(), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);  // paths and the system's words, as written
+        box.setText(text);
         box.exec();
     };
     o.RunAndWait = [](const QString& program, const QString& folder) -> std::optional<int> {

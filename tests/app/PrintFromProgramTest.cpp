@@ -123,10 +123,20 @@ protected:
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
     // Waits for a window whose name matches, gives it the keyboard, and returns its id.
-    QString FocusWindow(const QString& name) {
-        const QString id = Xdo({"search", "--sync", "--onlyvisible", "--name", name}).split('\n').value(0);
-        if (!id.isEmpty()) Xdo({"windowfocus", "--sync", id});
-        return id;
+    // A search that meets a window closing under it ends early with an X error and nothing
+    // found, so it is asked again until the deadline.
+    QString FocusWindow(const QString& name, int timeoutMs = 15000) {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            const QString id = Xdo({"search", "--onlyvisible", "--name", name}).split('\n').value(0);
+            if (!id.isEmpty()) {
+                Xdo({"windowfocus", "--sync", id});
+                return id;
+            }
+            QThread::msleep(100);
+        } while (clock.elapsed() < timeoutMs);
+        return QString();
     }
 
     QTemporaryDir program;
