@@ -13,6 +13,7 @@
 #include "shared/ErrorReporter.h"
 #include "shared/LwError.h"
 #include "shared/ModSharedItems.h"
+#include "shared/DesktopFont.h"
 #include "shared/Twips.h"
 
 namespace lw {
@@ -36,15 +37,6 @@ const QString kDisclaimer = QStringLiteral(
 // Where a tree node keeps its "i|j|k" tag.
 constexpr int TagRole = Qt::UserRole;
 
-// "MS Sans Serif" stands for the desktop's default sans-serif family.
-QFont SansFont(double points, bool bold) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 // The note was laid out for a narrow bitmap font; wider desktop fonts are stepped down until
 // the whole note fits its box.
 void FitLabelFont(QLabel* label, double points, double smallest) {
@@ -67,12 +59,8 @@ int Val(const QString& text) {
 frmFaultCodes::frmFaultCodes(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kCaption);
-    // Fixed single border without minimise or maximise when shown on its own; a hosting MDI
-    // sub-window sets its own flags.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(TwipsToPx(FormWidthTwips), TwipsToPx(FormHeightTwips));
-    setFont(SansFont(8, false));
+    MakeFixedSingleWindow(this, FormWidthTwips, FormHeightTwips);
+    setFont(DesktopSansFont(8, false));
 
     Label1 = new QLabel(kPrompt, this);
     SetTwipsGeometry(Label1, 90, 90, 4425, 285);
@@ -114,7 +102,7 @@ frmFaultCodes::frmFaultCodes(QWidget* parent) : QWidget(parent) {
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        box->setFont(SansFont(9.75, true));
+        box->setFont(DesktopSansFont(9.75, true));
         QPalette pal = box->palette();
         pal.setColor(QPalette::Base, buttonFace);
         pal.setColor(QPalette::Text, darkRed);

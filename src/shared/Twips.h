@@ -65,4 +65,12 @@ inline void SetTwipsHeight(QWidget* w, double v) {
     SetTwipsGeometry(w, r.x(), r.y(), r.width(), v);
 }
 
+// A fixed-size window with a single border, no minimise or maximise, width and height in twips.
+// A hosting MDI sub-window sets its own flags.
+inline void MakeFixedSingleWindow(QWidget* w, double widthTwips, double heightTwips) {
+    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    w->setFixedSize(TwipsToPx(widthTwips), TwipsToPx(heightTwips));
+}
+
 }  // namespace lw

@@ -19,6 +19,7 @@
 #include "LwBuildSettings.h"
 #include "shared/ErrorReporter.h"
 #include "shared/StartupContext.h"
+#include "shared/DesktopFont.h"
 #include "shared/Twips.h"
 #include "shared/UpdateValues.h"
 #include "update/ClassicDates.h"
@@ -33,15 +34,6 @@ namespace lw {
 namespace {
 
 const QString kCaption = QStringLiteral("About Lookwise");
-
-// "MS Sans Serif" stands for the desktop's default sans-serif family.
-QFont SansFont(double points, bool bold) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 // A label's font stepped down until its one line fits its width (the designed sizes were
 // laid out for a narrower bitmap font).
@@ -90,22 +82,18 @@ frmAboutLW::frmAboutLW(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmAboutLW"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kCaption);
-    // Fixed single border without minimise or maximise when shown on its own; a hosting MDI
-    // sub-window sets its own flags.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(TwipsToPx(FormWidthTwips), TwipsToPx(FormHeightTwips));
-    setFont(SansFont(8.25, false));
+    MakeFixedSingleWindow(this, FormWidthTwips, FormHeightTwips);
+    setFont(DesktopSansFont(8.25, false));
 
     lblTitle = NewLabel(this, QStringLiteral("lblTitle"));
-    lblTitle->setFont(SansFont(12, true));
+    lblTitle->setFont(DesktopSansFont(12, true));
     QPalette grey = lblTitle->palette();
     grey.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
     lblTitle->setPalette(grey);
     SetTwipsGeometry(lblTitle, 225, 180, 5130, 285);
 
     lblMakerID = NewLabel(this, QStringLiteral("lblMakerID"));
-    lblMakerID->setFont(SansFont(9.75, false));
+    lblMakerID->setFont(DesktopSansFont(9.75, false));
     lblMakerID->setWordWrap(true);
     lblMakerID->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     SetTwipsGeometry(lblMakerID, 225, 810, 4065, 1590);
@@ -164,12 +152,12 @@ frmAboutLW::frmAboutLW(QWidget* parent) : QWidget(parent) {
     for (QLabel* l : {lblUserName, lblPassword, lblSelectSystem}) FitOneLine(l, 6.5);
 
     Label0 = NewLabel(this, QStringLiteral("Label0"), QStringLiteral("Status of underlying data files:"));
-    Label0->setFont(SansFont(9.75, true));
+    Label0->setFont(DesktopSansFont(9.75, true));
     SetTwipsGeometry(Label0, 225, 2640, 3750, 240);
     FitOneLine(Label0, 7);
 
     lblClientID = NewLabel(this, QStringLiteral("lblClientID"));
-    lblClientID->setFont(SansFont(9.75, false));
+    lblClientID->setFont(DesktopSansFont(9.75, false));
     lblClientID->setFrameShape(QFrame::Box);
     lblClientID->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblClientID->setWordWrap(true);

@@ -2,10 +2,7 @@
 // mail hand-over, the real xdg-email, and the mailto URL its documented hook receives.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -17,31 +14,16 @@
 #include "platform/SystemFolders.h"
 #include "shared/ErrorReporter.h"
 #include "shared/ModSharedItems.h"
+#include "support/RecordingMailProgram.h"
 #include "support/ScriptedPrompt.h"
 
 namespace {
 
 TEST(ErrorReportMail, ReachesTheMailProgramLineForLine) {
-    const QString real = QStandardPaths::findExecutable("xdg-email", {"/usr/bin", "/bin"});
-    if (real.isEmpty()) GTEST_SKIP() << "xdg-utils not installed";
+    lwtest::RecordingMailProgram mail;
+    if (!mail.Ready()) GTEST_SKIP() << "xdg-utils not installed";
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
-    const QString bin = tmp.path() + "/bin";
-    QDir().mkpath(bin);
-    const QString urlFile = tmp.path() + "/url";
-    // The user's mail program: a mailto handler is set, and xdg-email's hook records the URL
-    // it would open.
-    const auto script = [&](const QString& name, const QString& text) {
-        QFile file(bin + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    };
-    script("xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + urlFile + "'\n");
-    script("xdg-mime", "#!/bin/sh\necho thunderbird.desktop\n");
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", (bin + ":" + QFileInfo(real).absolutePath() + ":/usr/bin:/bin").toLocal8Bit());
 
     // The program file, its folder and the moment of the report.
     const QString programFile = tmp.path() + "/Lookwise";
@@ -65,15 +47,13 @@ TEST(ErrorReportMail, ReachesTheMailProgramLineForLine) {
                       "Doe Appliance"};
     lw::DoErrorMessage(lw::LwError(13), "frmPartsLookup.ShowModelsForTypedString", 2.1);
 
-    qputenv("PATH", savedPath);
     lw::SetFixedNow(std::nullopt);
     lw::SetExecutableFolder(QString());
     lw::SharedPaths() = lw::SharedProgramPaths{};
 
-    QFile f(urlFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly))
+    const QUrl url = mail.HandedUrl();
+    ASSERT_FALSE(url.isEmpty())
         << "xdg-email never handed the mail over: " << prompts.Texts().join("\n").toStdString();
-    const QUrl url(QString::fromUtf8(f.readAll()));
     const QUrlQuery q(url);
     EXPECT_EQ(url.path(), QString::fromUtf8(lwbuild::SupportEmail));
     EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded),

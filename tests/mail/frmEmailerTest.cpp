@@ -28,6 +28,19 @@ void WriteScript(const QString& path, const QString& text) {
 
 class MailHandOver : public ::testing::Test {
 protected:
+    // The real xdg-email in place of the recording one, found after this fixture's xdg-mime;
+    // its documented hook writes the URL it would open into the file returned. Empty when
+    // xdg-utils is not installed.
+    QString UseRealXdgEmail() {
+        const QString real = QStandardPaths::findExecutable("xdg-email", {"/usr/bin", "/bin"});
+        if (real.isEmpty()) return QString();
+        QFile::remove(bin + "/xdg-email");
+        const QString urlFile = tmp.path() + "/url";
+        WriteScript(bin + "/xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + urlFile + "'\n");
+        qputenv("PATH", (bin + ":" + QFileInfo(real).absolutePath() + ":/usr/bin:/bin").toLocal8Bit());
+        return urlFile;
+    }
+
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         savedPath = qgetenv("PATH");
@@ -357,12 +370,8 @@ TEST_F(MailHandOver, AStillRunningHandOverIsDoneAndALaterFailureIsStillTold) {
 // The real xdg-email with its documented hook: the mailto URL it builds carries the text
 // intact, whatever the locale.
 TEST_F(MailHandOver, RealXdgEmailBuildsTheMailtoUrlFromOurArguments) {
-    const QString real = QStandardPaths::findExecutable("xdg-email", {"/usr/bin", "/bin"});
-    if (real.isEmpty()) GTEST_SKIP() << "xdg-utils not installed";
-    QFile::remove(bin + "/xdg-email");
-    const QString urlFile = tmp.path() + "/url";
-    WriteScript(bin + "/xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + urlFile + "'\n");
-    qputenv("PATH", (bin + ":" + QFileInfo(real).absolutePath() + ":/usr/bin:/bin").toLocal8Bit());
+    const QString urlFile = UseRealXdgEmail();
+    if (urlFile.isEmpty()) GTEST_SKIP() << "xdg-utils not installed";
     const QByteArray savedLang = qgetenv("LC_ALL");
     qputenv("LC_ALL", "C");
     QString sendTo = "a@x.com, b@y.com";
@@ -384,12 +393,8 @@ TEST_F(MailHandOver, RealXdgEmailBuildsTheMailtoUrlFromOurArguments) {
 // might read into it: backslash sequences, URL and shell characters, quotes, line breaks,
 // letters beyond ASCII. Compared byte for byte.
 TEST_F(MailHandOver, RealXdgEmailPassesEveryCharacterIntact) {
-    const QString real = QStandardPaths::findExecutable("xdg-email", {"/usr/bin", "/bin"});
-    if (real.isEmpty()) GTEST_SKIP() << "xdg-utils not installed";
-    QFile::remove(bin + "/xdg-email");
-    const QString urlFile = tmp.path() + "/url";
-    WriteScript(bin + "/xdg-email-hook.sh", "#!/bin/sh\nprintf '%s' \"$1\" > '" + urlFile + "'\n");
-    qputenv("PATH", (bin + ":" + QFileInfo(real).absolutePath() + ":/usr/bin:/bin").toLocal8Bit());
+    const QString urlFile = UseRealXdgEmail();
+    if (urlFile.isEmpty()) GTEST_SKIP() << "xdg-utils not installed";
     const QByteArray savedLang = qgetenv("LC_ALL");
     qputenv("LC_ALL", "C");
     const QString subject = QString::fromUtf8(
